@@ -1,9 +1,41 @@
+#include "command.h"
+
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<const CliCommand*>& registry()
+{
+    static std::vector<const CliCommand*> commands;
+    return commands;
+}
+
+int usage()
+{
+    std::fputs("usage: verixa-cli COMMAND [ARGS]\n\ncommands:\n", stderr);
+    for (const CliCommand* c : registry()) std::fprintf(stderr, "  %s\n", c->usage);
+    return 2;
+}
+
+}
+
+CliCommand::CliCommand(const char* name_, const char* usage_, Run run_)
+    : name(name_), usage(usage_), run(run_)
+{
+    registry().push_back(this);
+}
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::fputs("usage: verixa-cli COMMAND [ARGS]\n", stderr);
-    return 2;
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") return usage();
+    QString name = args.takeFirst();
+    for (const CliCommand* c : registry())
+        if (name == QLatin1String(c->name)) return c->run(args);
+    std::fprintf(stderr, "verixa-cli: unknown command '%s'\n", qPrintable(name));
+    return usage();
 }

@@ -1,0 +1,66 @@
+#include "stringgrid.h"
+
+TStringGrid::TStringGrid(int colCount, int rowCount, QObject* parent)
+    : QAbstractTableModel(parent), colCount_(colCount),
+      rows_(size_t(std::max(rowCount, 0)), std::vector<QString>(size_t(colCount)))
+{
+}
+
+void TStringGrid::SetRowCount(int rows)
+{
+    rows = std::max(rows, 0);
+    int old = RowCount();
+    if (rows == old) return;
+    if (rows > old) {
+        beginInsertRows({}, old, rows - 1);
+        rows_.resize(size_t(rows), std::vector<QString>(size_t(colCount_)));
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, rows, old - 1);
+        rows_.resize(size_t(rows));
+        endRemoveRows();
+    }
+}
+
+const QString& TStringGrid::Cell(int col, int row) const
+{
+    static const QString empty;
+    if (row < 0 || row >= RowCount() || col < 0 || col >= colCount_) return empty;
+    return rows_[size_t(row)][size_t(col)];
+}
+
+void TStringGrid::SetCell(int col, int row, const QString& text)
+{
+    if (row < 0 || col < 0 || col >= colCount_) return;
+    if (row >= RowCount()) SetRowCount(row + 1);
+    QString& cell = rows_[size_t(row)][size_t(col)];
+    if (cell == text) return;
+    cell = text;
+    QModelIndex i = index(row, col);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void TStringGrid::ClearRows(int firstRow)
+{
+    firstRow = std::max(firstRow, 0);
+    if (firstRow >= RowCount()) return;
+    for (size_t r = size_t(firstRow); r < rows_.size(); ++r)
+        for (QString& cell : rows_[r]) cell.clear();
+    emit dataChanged(index(firstRow, 0), index(RowCount() - 1, colCount_ - 1), {Qt::DisplayRole});
+}
+
+int TStringGrid::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RowCount();
+}
+
+int TStringGrid::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : colCount_;
+}
+
+QVariant TStringGrid::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return Cell(index.column(), index.row());
+}
