@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace Firebird { class IAttachment; }
+class FbTransaction;
+
+// A client/server connection to one Firebird database (SQL dialect 3,
+// connection character set WIN1252, no login dialog).
+//
+// The database name is in the client's connection-string form
+// ("127.0.0.1:C:\Data\DADOS.FDB", "localhost:/tmp/x.fdb"). Connect raises
+// VerixaError with the client's own message when the database cannot be
+// opened, and "Database name is missing" when the name is empty. Queries of
+// a connection that is not connected connect it first.
+//
+// The connection does not own its transactions; they register themselves and
+// must not outlive it.
+class FbConnection {
+public:
+    FbConnection();
+    ~FbConnection();
+    FbConnection(const FbConnection&) = delete;
+    FbConnection& operator=(const FbConnection&) = delete;
+
+    void SetDatabaseName(const QString& name) { databaseName_ = name; }
+    const QString& DatabaseName() const { return databaseName_; }
+    void SetUserName(const QString& name) { userName_ = name; }
+    const QString& UserName() const { return userName_; }
+    // Kept in memory only; there is no getter.
+    void SetPassword(const QString& password) { password_ = password; }
+
+    // Connecting a connected database does nothing.
+    void Connect();
+    // Closes the open queries and rolls back the transactions still active,
+    // then detaches. Nothing happens when not connected. A failure of the
+    // server while detaching still leaves the connection closed.
+    void Disconnect();
+    bool Connected() const;
+
+    // Client layer.
+    Firebird::IAttachment* Attachment() const { return attachment_; }
+    // Changes on every connect, so that statements prepared on an earlier
+    // attachment are recognised as gone.
+    unsigned Generation() const { return generation_; }
+    void Register(FbTransaction* transaction);
+    void Unregister(FbTransaction* transaction);
+
+private:
+    QString databaseName_;
+    QString userName_ = QStringLiteral("SYSDBA");
+    QString password_;
+    Firebird::IAttachment* attachment_ = nullptr;
+    unsigned generation_ = 0;
+    std::vector<FbTransaction*> transactions_;
+};

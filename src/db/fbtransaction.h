@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+namespace Firebird { class ITransaction; }
+class FbConnection;
+class FbQuery;
+
+// A transaction of one connection with the parameters write, read_committed,
+// rec_version, nowait: every statement sees the latest committed data, and a
+// write that meets a row locked by another transaction fails at once with the
+// server's update-conflict message instead of waiting.
+//
+// It starts by itself when one of its queries is first opened or executed.
+// Commit and Rollback close every open query of the transaction (their
+// statement texts and parameters stay).
+class FbTransaction {
+public:
+    explicit FbTransaction(FbConnection& connection);
+    ~FbTransaction();
+    FbTransaction(const FbTransaction&) = delete;
+    FbTransaction& operator=(const FbTransaction&) = delete;
+
+    FbConnection& Connection() const { return connection_; }
+
+    // Connects the connection first when needed; starting a transaction that
+    // is already active leaves it as it is.
+    void StartTransaction();
+    // Nothing happens when the transaction is not active.
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return transaction_ != nullptr; }
+
+    // Client layer.
+    Firebird::ITransaction* Handle() const { return transaction_; }
+    void Register(FbQuery* query);
+    void Unregister(FbQuery* query);
+    // The connection is going away: close the queries and drop the handle.
+    void ConnectionClosing();
+
+private:
+    void CloseQueries();
+
+    FbConnection& connection_;
+    Firebird::ITransaction* transaction_ = nullptr;
+    std::vector<FbQuery*> queries_;
+};
