@@ -1,0 +1,180 @@
+#include "paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#ifdef _MSC_VER
+#pragma comment(lib, "version.lib")
+#endif
+#endif
+
+namespace Paths {
+
+const QString ConfIni = QStringLiteral(u"C:\\Windows\\Conf.ini");
+const QString CompanyRegistry = QStringLiteral(u"C:\\Program Files\\BRUMO\\multiemp.db");
+const QString NfceCsv = QStringLiteral(u"C:\\Program Files\\Brumo\\NFCe.csv");
+const QString NfceXmlFolder = QStringLiteral(u"C:\\ZARUDOVEVUV\\XMLs");
+const QString BrumoDataFolder = QStringLiteral(u"C:\\Program Files\\BRUMO\\dados\\");
+const QString DatabaseFolder = QStringLiteral(u"C:\\ZARUDOVEVUV\\Database\\");
+
+namespace {
+
+// "X:\..." or "X:/..." (or just "X:").
+bool isDrivePath(const QString& path)
+{
+    if (path.size() < 2 || path[1] != u':') return false;
+    QChar letter = path[0];
+    if (!((letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z'))) return false;
+    return path.size() == 2 || path[2] == u'\\' || path[2] == u'/';
+}
+
+#ifndef Q_OS_WIN
+// The existing entry of `folder` whose name equals `name` without regard to
+// case; the exact spelling wins when several differ only in case.
+QString matchEntry(const QString& folder, const QString& name)
+{
+    QDir dir(folder);
+    if (!dir.exists()) return name;
+    if (QFileInfo::exists(dir.filePath(name))) return name;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+    return name;
+}
+#endif
+
+}
+
+QString Root()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(u"C:\\");
+#else
+    QString root = qEnvironmentVariable("VERIXA_ROOT");
+    if (root.isEmpty()) root = QDir::homePath() + QStringLiteral("/.verixa/C");
+    return QDir::cleanPath(root);
+#endif
+}
+
+QString Local(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path;
+#else
+    if (!isDrivePath(path)) return path;
+    QString base = Root();
+    QChar drive = path[0].toUpper();
+    if (drive != u'C') base = QDir::cleanPath(base + QStringLiteral("/../") + drive);
+    const QStringList parts = path.mid(2).split(QRegularExpression(QStringLiteral(R"([\\/])")), Qt::SkipEmptyParts);
+    QString result = base;
+    for (const QString& part : parts) {
+        if (part == u'.') continue;
+        if (part == QStringLiteral("..")) {
+            result = QFileInfo(result).path();
+            continue;
+        }
+        result += u'/' + matchEntry(result, part);
+    }
+    bool trailing = path.endsWith(u'\\') || path.endsWith(u'/');
+    if (trailing && !parts.isEmpty()) result += u'/';
+    return result;
+#endif
+}
+
+QString Display(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path);
+#else
+    return QDir::toNativeSeparators(Local(path));
+#endif
+}
+
+QString WithTrailingSeparator(const QString& folder)
+{
+    if (folder.isEmpty()) return folder;
+    QString native = QDir::toNativeSeparators(folder);
+    const QChar sep = QDir::separator();
+    if (!native.endsWith(sep)) native += sep;
+    return native;
+}
+
+QString FolderOf(const QString& filePath)
+{
+    qsizetype cut = std::max(filePath.lastIndexOf(u'/'), filePath.lastIndexOf(u'\\'));
+#ifdef Q_OS_WIN
+    if (cut < 0 && isDrivePath(filePath)) cut = 1;
+#endif
+    if (cut < 0) return QString();
+    return WithTrailingSeparator(filePath.left(cut + 1));
+}
+
+bool FileExists(const QString& path)
+{
+    QFileInfo info(Local(path));
+    return info.exists() && info.isFile();
+}
+
+bool FolderExists(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    return QFileInfo(Local(path)).isDir();
+}
+
+QString ExecutablePath()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString VersionDigits(const QString& dottedVersion)
+{
+    const QStringList parts = dottedVersion.trimmed().split(u'.');
+    if (parts.size() != 4) return QStringLiteral("1000");
+    QString digits;
+    for (const QString& part : parts) {
+        bool ok = false;
+        uint number = part.toUInt(&ok);
+        if (!ok || part.isEmpty() || number > 0xFFFF) return QStringLiteral("1000");
+        digits += QString::number(number);
+    }
+    return digits;
+}
+
+}
+
+QString FileVersionDigits(const QString& executablePath)
+{
+#ifdef Q_OS_WIN
+    const std::wstring path = QDir::toNativeSeparators(executablePath).toStdWString();
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    if (size == 0) return QStringLiteral("1000");
+    std::vector<char> block(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return QStringLiteral("1000");
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
+        length < sizeof(VS_FIXEDFILEINFO))
+        return QStringLiteral("1000");
+    return QString::number(HIWORD(info->dwFileVersionMS)) + QString::number(LOWORD(info->dwFileVersionMS)) +
+           QString::number(HIWORD(info->dwFileVersionLS)) + QString::number(LOWORD(info->dwFileVersionLS));
+#else
+    // Executables here carry no version resource: the version is the one the
+    // project compiled in, provided the executable is there to be versioned.
+    if (!QFileInfo(executablePath).isFile()) return QStringLiteral("1000");
+#ifdef VERIXA_VERSION
+    return Paths::VersionDigits(QStringLiteral(VERIXA_VERSION));
+#else
+    return QStringLiteral("1000");
+#endif
+#endif
+}

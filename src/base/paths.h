@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+// The one place that knows the platform: fixed paths, path mapping and the
+// executable's version information. Nothing else calls the operating system.
+//
+// The system names its files by fixed Windows paths on drive C:. On Windows
+// they are used as they stand. Elsewhere a folder stands for drive C:, taken
+// from the environment variable VERIXA_ROOT, or $HOME/.verixa/C when it is
+// not set: "C:\Windows\Conf.ini" is then <root>/Windows/Conf.ini. Another
+// drive letter X: stands for the folder X beside the root (<root>/../X).
+// Each component of the path is matched without regard to case against what
+// exists on disk, so "C:\Program Files\BRUMO\multiemp.db" and
+// "C:\Program Files\Brumo\NFCe.csv" land in the same folder; components that
+// do not exist yet keep the spelling given. Mapping never creates anything.
+namespace Paths {
+
+// Fixed paths of the system, in the users' Windows form.
+extern const QString ConfIni;          // machine-wide settings file
+extern const QString CompanyRegistry;  // SQLite company registry
+extern const QString NfceCsv;          // CSV export of the NFC-e listing
+extern const QString NfceXmlFolder;    // folder offered by the NFC-e file dialog
+extern const QString BrumoDataFolder;  // folder offered for back-office databases
+extern const QString DatabaseFolder;   // folder offered for point-of-sale databases
+
+// The folder that stands for drive C: off Windows (VERIXA_ROOT or
+// $HOME/.verixa/C); "C:\" on Windows.
+QString Root();
+
+// The file-system path for a path in Windows form ("C:\..."). A path that is
+// not in that form (a path the user's own system produced, such as a file
+// dialog's answer) is returned unchanged.
+QString Local(const QString& path);
+
+// How the user's system names a path: the Windows form on Windows, the mapped
+// path with the system's separators elsewhere. For messages and dialogs.
+QString Display(const QString& path);
+
+// The folder text with one trailing separator as the user's system writes it
+// ("\" on Windows, "/" elsewhere). An empty text stays empty.
+QString WithTrailingSeparator(const QString& folder);
+
+// The folder part of a file path, with its trailing separator ("" when the
+// path has no folder part).
+QString FolderOf(const QString& filePath);
+
+// True when the path (either form) names an existing file, or folder.
+bool FileExists(const QString& path);
+bool FolderExists(const QString& path);
+
+// The path of the running executable.
+QString ExecutablePath();
+
+// "1.0.1.1" -> "1011": the four numbers of a dotted version written one after
+// the other. "1000" when the text is not four dot-separated numbers.
+QString VersionDigits(const QString& dottedVersion);
+
+}
+
+// The executable's file version as four numbers written one after the other
+// (file version 1.0.1.1 gives "1011"). Read from the version resource on
+// Windows; where executables carry no version resource, the project version
+// compiled into the program. "1000" when no version can be read.
+QString FileVersionDigits(const QString& executablePath);
