@@ -1,0 +1,222 @@
+#include "nfe/nfejson.h"
+
+#include "nfe/nfevisit.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+
+namespace {
+
+constexpr int IndentWidth = 2;
+// Day counts of 0001-01-01 and 9999-12-31 in the date system.
+constexpr double FirstDay = -693593;
+constexpr double LastDay = 2958466;
+
+// Feeds the document walk into a JsonWriter.
+class JsonVisitor {
+public:
+    explicit JsonVisitor(JsonWriter& w) : w_(w) {}
+
+    void Field(const char* name, int value) { w_.Key(name); w_.Int(value); }
+    void Field(const char* name, Decimal value) { w_.Key(name); w_.Number(value); }
+    void Field(const char* name, double value) { w_.Key(name); w_.Number(value); }
+    void Field(const char* name, const QString& value) { w_.Key(name); w_.String(value); }
+    void Field(const char* name, TDateTime value) { w_.Key(name); w_.DateTime(value); }
+
+    template <typename E>
+        requires std::is_enum_v<E>
+    void Field(const char* name, E value)
+    {
+        w_.Key(name);
+        w_.String(MemberToText(value));
+    }
+
+    template <typename G>
+    void Group(const char* name, const G& group)
+    {
+        w_.Key(name);
+        w_.BeginObject();
+        Walk(*this, group);
+        w_.EndObject();
+    }
+
+    template <typename T>
+    void List(const char* name, const Collection<T>& list)
+    {
+        w_.Key(name);
+        w_.BeginArray();
+        for (const T& item : list) {
+            w_.BeginObject();
+            Walk(*this, item);
+            w_.EndObject();
+        }
+        w_.EndArray();
+    }
+
+private:
+    JsonWriter& w_;
+};
+
+}
+
+// ---- JsonWriter ---------------------------------------------------------------
+
+void JsonWriter::NewLine()
+{
+    if (style_ != Style::Pretty) return;
+    out_ += '\n';
+    out_.append(qsizetype(hasItems_.size()) * IndentWidth, ' ');
+}
+
+void JsonWriter::BeforeValue()
+{
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (hasItems_.empty()) return;  // top level
+    if (hasItems_.back()) out_ += ',';
+    hasItems_.back() = true;
+    NewLine();
+}
+
+void JsonWriter::Key(std::string_view name)
+{
+    BeforeValue();
+    String(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    out_ += style_ == Style::Pretty ? ": " : ":";
+    afterKey_ = true;
+}
+
+void JsonWriter::Open(char bracket)
+{
+    BeforeValue();
+    out_ += bracket;
+    hasItems_.push_back(false);
+}
+
+void JsonWriter::Close(char bracket)
+{
+    bool hadItems = hasItems_.back();
+    hasItems_.pop_back();
+    if (hadItems) NewLine();
+    out_ += bracket;
+}
+
+void JsonWriter::BeginObject() { Open('{'); }
+void JsonWriter::EndObject() { Close('}'); }
+void JsonWriter::BeginArray() { Open('['); }
+void JsonWriter::EndArray() { Close(']'); }
+
+void JsonWriter::Null()
+{
+    BeforeValue();
+    out_ += "null";
+}
+
+void JsonWriter::Int(qint64 value)
+{
+    BeforeValue();
+    out_ += QByteArray::number(value);
+}
+
+void JsonWriter::Number(Decimal value)
+{
+    BeforeValue();
+    out_ += value.ToString().toLatin1();
+}
+
+void JsonWriter::Number(double value)
+{
+    if (!std::isfinite(value)) return Null();
+    BeforeValue();
+    out_ += FormatJsonDouble(value);
+}
+
+void JsonWriter::String(QStringView text)
+{
+    BeforeValue();
+    out_ += '"';
+    static const char hex[] = "0123456789abcdef";
+    QByteArray utf8 = text.toUtf8();
+    for (char c : utf8) {
+        auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+            if (u < 0x20 || u == 0x7f) {
+                out_ += "\\u00";
+                out_ += hex[u >> 4];
+                out_ += hex[u & 0xf];
+            } else {
+                out_ += c;
+            }
+        }
+    }
+    out_ += '"';
+}
+
+void JsonWriter::DateTime(TDateTime value)
+{
+    QString text = FormatJsonDateTime(value);
+    if (text.isEmpty()) return Null();
+    String(text);
+}
+
+QByteArray JsonWriter::TakeText()
+{
+    QByteArray text;
+    text.swap(out_);
+    return text;
+}
+
+// ---- value forms ---------------------------------------------------------------
+
+QByteArray FormatJsonDouble(double value)
+{
+    if (value == 0) return "0";  // also -0
+    // The fixed form without a precision is the shortest that reads back exactly.
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (ec != std::errc()) return "0";
+    return QByteArray(buffer, end - buffer);
+}
+
+QString FormatJsonDateTime(TDateTime value)
+{
+    if (!std::isfinite(value.Value) || value.Value < FirstDay || value.Value >= LastDay)
+        return {};
+    QDate date = ToQDate(value);
+    QTime time = ToQTime(value);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", date.year(),
+                  date.month(), date.day(), time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(buffer);
+}
+
+// ---- the document ----------------------------------------------------------------
+
+void WriteNFeJson(JsonWriter& writer, const TNFe& nfe, const QString& file)
+{
+    writer.BeginObject();
+    writer.Key("file");
+    writer.String(file);
+    JsonVisitor visitor(writer);
+    Walk(visitor, nfe);
+    writer.EndObject();
+}
+
+QByteArray NFeToJson(const TNFe& nfe, const QString& file, JsonWriter::Style style)
+{
+    JsonWriter writer(style);
+    WriteNFeJson(writer, nfe, file);
+    return writer.TakeText();
+}
