@@ -1,0 +1,44 @@
+#pragma once
+
+#include "base/stringgrid.h"
+#include "base/uiservices.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The audit without a window (verixa-cli): grids and messages as lines of text.
+namespace AuditConsole {
+
+// One line per grid row, from the header to the last row: the cells joined by
+// ";" as they stand, blanks kept.
+QStringList GridLines(const TStringGrid& grid);
+
+// Writes a line (a trailing line feed is added) to standard output or
+// standard error, UTF-8.
+void Out(const QString& line);
+void Err(const QString& line);
+
+}
+
+// Messages go to standard error, one per line, each prefixed with the name
+// of the file being read when there is one; a carriage return inside a
+// message becomes a line break.
+class TConsoleMessages : public IMessages {
+public:
+    explicit TConsoleMessages(std::function<QString()> currentFile = {}) : currentFile_(std::move(currentFile)) {}
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& caption, const QString& text) override;
+    bool Confirm(const QString& caption, const QString& text) override;
+    int Count() const { return count_; }
+
+private:
+    std::function<QString()> currentFile_;
+    int count_ = 0;
+};
+
+// Progress is not shown on the console.
+class TSilentStatus : public IStatus {
+public:
+    void Status(const QString&) override {}
+};

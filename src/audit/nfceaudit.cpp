@@ -1,0 +1,172 @@
+#include "nfceaudit.h"
+
+#include "nfcefile.h"
+
+#include "base/brformat.h"
+#include "base/verixaerror.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+// A progress line every so many files keeps a long listing visibly alive
+// without letting the status window's repaint dominate the reading.
+constexpr int ProgressEvery = 250;
+
+}
+
+TNFCeAudit::TNFCeAudit(TNotasFiscais& notas, IAuditView& view, IMessages& messages, IStatus& status)
+    : notas_(notas), view_(view), messages_(messages), status_(status)
+{
+    ListingGrid::ResetListing(grid1_);
+    ListingGrid::ResetComparison(grid2_);
+}
+
+TNFCeAudit::~TNFCeAudit() = default;
+
+void TNFCeAudit::TabSheet2Show()
+{
+    ListingGrid::ResetListing(grid1_);
+    ListingGrid::ResetComparison(grid2_);
+}
+
+QStringList TNFCeAudit::XmlFilesOf(const QString& folder)
+{
+    QDir dir(folder);
+    QStringList names;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : entries)
+        if (name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) names.append(name);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (QString& name : names) name = dir.filePath(name);
+    return names;
+}
+
+bool TNFCeAudit::Listar_NFCe(const QStringList& files)
+{
+    Guard guard(*this);
+    if (!guard.Acquired()) return false;
+    return listar(files);
+}
+
+bool TNFCeAudit::listar(const QStringList& files)
+{
+    state_.nfceCount = 0;
+    state_.vNFTotal = state_.descTotal = state_.total5102 = state_.total5405 = Decimal();
+    view_.SetLabel(QStringLiteral("LBContXML"), QStringLiteral("0"));
+    view_.SetLabel(QStringLiteral("LBContBD"), QStringLiteral("0"));
+    view_.SetLabel(QStringLiteral("LBContDif"), QStringLiteral("0"));
+
+    ListingGrid::ResetListing(grid1_);
+    ListingGrid::ResetComparison(grid2_);
+
+    view_.SetLabel(QStringLiteral("LBTotNFCe"), QStringLiteral("0,00"));
+    state_.currentRow = 1;
+
+    const QString waiting = QStringLiteral("Aguarde, alimentando tabela");
+    status_.Status(waiting);
+
+    bool complete = true;
+    const qsizetype total = files.size();
+    for (qsizetype i = 0; i < total; ++i) {
+        if (i > 0 && i % ProgressEvery == 0)
+            status_.Status(QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total));
+        currentFile_ = files[i];
+        if (!ImportarNFCe(files[i])) {
+            complete = false;
+            break;
+        }
+        grid1_.SetRowCount(grid1_.RowCount() + 1);
+        ++state_.currentRow;
+    }
+    currentFile_.clear();
+
+    // The labels show what was read, also when the listing stopped early:
+    // the rows on screen and the totals then tell the same story.
+    view_.SetLabel(QStringLiteral("LBTotNFCe"), BrFormat::Amount(state_.vNFTotal));
+    view_.SetLabel(QStringLiteral("LBContXML"), BrFormat::Count(state_.nfceCount));
+    view_.SetLabel(QStringLiteral("Lbdesc"), BrFormat::AmountGrouped(state_.descTotal));
+    view_.SetLabel(QStringLiteral("LBTot_5102"), BrFormat::AmountGrouped(state_.total5102));
+    view_.SetLabel(QStringLiteral("LBTot_5405"), BrFormat::AmountGrouped(state_.total5405));
+
+    status_.Status(QString());
+    view_.FocusStartDate();
+    return complete;
+}
+
+bool TNFCeAudit::ImportarNFCe(const QString& fileName)
+{
+    std::vector<TNFCeSummary> documents;
+    bool accepted = false;
+    try {
+        accepted = ReadNFCeFile(notas_, fileName, documents);
+    } catch (const VerixaError& e) {
+        status_.Status(QString());
+        messages_.ShowMessage(QStringLiteral("Erro ao ler o arquivo %1: %2")
+                                  .arg(QFileInfo(fileName).fileName(), e.Message()));
+        return false;
+    } catch (const std::exception& e) {
+        status_.Status(QString());
+        messages_.ShowMessage(QStringLiteral("Erro ao ler o arquivo %1: %2")
+                                  .arg(QFileInfo(fileName).fileName(), QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+    if (!accepted) {
+        messages_.ShowMessage(QStringLiteral("Arquivo NFe Inválido"));
+        return true;
+    }
+    for (const TNFCeSummary& nfce : documents) addDocument(nfce);
+    return true;
+}
+
+void TNFCeAudit::addDocument(const TNFCeSummary& nfce)
+{
+    const int row = state_.currentRow;
+    state_.lastEmitCNPJCPF = nfce.emitCNPJCPF;
+    state_.lastEmitXNome = nfce.emitXNome;
+    ListingGrid::RowSums sums = ListingGrid::FillRow(grid1_, row, nfce);
+    state_.sum5102 = sums.sum5102;
+    state_.sum5405 = sums.sum5405;
+    if (sums.sum5102 > Decimal()) state_.total5102 += sums.sum5102;
+    if (sums.sum5405 > Decimal()) state_.total5405 += sums.sum5405;
+    ++state_.nfceCount;
+    state_.descTotal += nfce.vDesc;
+    state_.vNFTotal += nfce.vNF;
+}
+
+bool TNFCeAudit::Button2Click(const QString& path)
+{
+    Guard guard(*this);
+    if (!guard.Acquired()) return false;
+    const QByteArray bytes = ListingGrid::CsvBytes(grid1_);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw VerixaError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (file.write(bytes) != bytes.size())
+        throw VerixaError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    file.close();
+    return true;
+}
+
+bool TNFCeAudit::SpeedButton2Click()
+{
+    Guard guard(*this);
+    if (!guard.Acquired()) return false;
+    state_.nfceCount = 0;
+    state_.vNFTotal = state_.descTotal = Decimal();
+    for (const char* name : {"LBContXML", "LBContBD", "LBContDif"})
+        view_.SetLabel(QLatin1String(name), QStringLiteral("0"));
+    for (const char* name : {"LBTotNFCe", "LBTotalNFCeBD", "LBTotalLivroSaida", "LBDifXMLxLivro"})
+        view_.SetLabel(QLatin1String(name), QStringLiteral("0,00"));
+    ListingGrid::ResetListing(grid1_);
+    ListingGrid::ResetComparison(grid2_);
+    view_.MemoClear();
+    return true;
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "auditview.h"
+#include "listinggrid.h"
+#include "nfcesummary.h"
+
+#include "base/decimal.h"
+#include "base/stringgrid.h"
+#include "base/uiservices.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class TDM;
+class TIniFile;
+class TNotasFiscais;
+
+// The listing state shared by the listing, the comparison and the totals.
+struct TNFCeListingState {
+    int currentRow = 1;
+    int nfceCount = 0;
+    Decimal vNFTotal;
+    Decimal descTotal;
+    Decimal sum5102, sum5405;       // of the document being read
+    Decimal total5102, total5405;
+    QString lastEmitCNPJCPF;        // never cleared, only overwritten
+    QString lastEmitXNome;
+};
+
+// The terminal row selected in the terminal list.
+struct TAuditTerminal {
+    QString TERMINAL;
+    QString ENDERECO;
+};
+
+// What the window gathers for "Comparar BD x XML".
+struct TAuditRequest {
+    QString edit1Text;          // the folder text box; the listing runs again when not empty
+    QStringList files;          // the file list's entries (full paths), in list order
+    QString periodStart;        // DTi as a short date text (dd/mm/yyyy)
+    QString periodEnd;          // DTf
+    std::optional<TAuditTerminal> terminal;  // nullopt when the terminal list is empty
+};
+
+// The NFC-e audit: the folder listing with its grid, CSV export and "Limpar",
+// the comparison of the listing with the point-of-sale database and the
+// output book, and the terminal's general total. No widgets: it writes into
+// its two grid models and through IAuditView, IMessages and IStatus.
+//
+// Commands do not nest. The status window lets pending window events run, so
+// a click can arrive while a command is running; such a command is refused
+// (it returns false and changes nothing) until the running one has ended.
+//
+// Errors the commands do not handle themselves (database statements, the
+// CSV file) leave as VerixaError with the text the user sees; the command is
+// over and the guard released.
+class TNFCeAudit {
+public:
+    TNFCeAudit(TNotasFiscais& notas, IAuditView& view, IMessages& messages, IStatus& status);
+    ~TNFCeAudit();
+
+    TStringGrid& StringGrid1() { return grid1_; }
+    TStringGrid& StringGrid2() { return grid2_; }
+    const TNFCeListingState& State() const { return state_; }
+    bool Busy() const { return busy_; }
+    // The file the listing is reading (empty outside a listing); lets a
+    // message display name it.
+    const QString& CurrentFile() const { return currentFile_; }
+
+    // Tab shown: both grids back to header plus one empty row.
+    void TabSheet2Show();
+
+    // Reads every file, in the order given, into the listing grid. Returns
+    // false when it was refused (another command running) or stopped at a
+    // file on an unexpected error; that error is shown with the file's name.
+    bool Listar_NFCe(const QStringList& files);
+
+    // "Gerar CSV": writes the CSV export to `path` (replaced when it exists).
+    // Throws VerixaError when the file cannot be written.
+    bool Button2Click(const QString& path);
+
+    // "Limpar".
+    bool SpeedButton2Click();
+
+    // "Comparar BD x XML" with the data module's connections: back-office
+    // IbConexaoNFe for the company, point-of-sale DB_FRENTE pointed at the
+    // terminal. `settings`, when given, receives DATA_INI and DATA_FIN.
+    // Returns false when refused.
+    bool Button3Click(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
+
+    // True when the last comparison found a difference: a "DIF" row, a
+    // "<- DIF" row, a book sale without its file, or book and file totals
+    // that differ.
+    bool DifferenceFound() const { return differenceFound_; }
+    // True when the last comparison ran to its end (no early exit with a
+    // message, no error).
+    bool ComparisonCompleted() const { return comparisonCompleted_; }
+
+    // The "*.xml" files of a folder (name ending in .xml in any letter case),
+    // full paths, sorted by name without regard to case.
+    static QStringList XmlFilesOf(const QString& folder);
+
+private:
+    // Marks the audit busy for the life of one command.
+    class Guard {
+    public:
+        explicit Guard(TNFCeAudit& audit) : audit_(audit), acquired_(!audit.busy_) { audit_.busy_ = true; }
+        ~Guard()
+        {
+            if (acquired_) {
+                audit_.busy_ = false;
+                audit_.currentFile_.clear();
+            }
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        bool Acquired() const { return acquired_; }
+
+    private:
+        TNFCeAudit& audit_;
+        bool acquired_;
+    };
+
+    bool listar(const QStringList& files);
+    // false when the file could not be read at all (the listing stops)
+    bool ImportarNFCe(const QString& fileName);
+    void addDocument(const TNFCeSummary& nfce);
+    void comparar(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
+    void Comprar_BD_x_XML(TDM& dm);
+    void Total_NFCe(TDM& dm);
+    void connectPos(TDM& dm);
+
+    TNotasFiscais& notas_;
+    IAuditView& view_;
+    IMessages& messages_;
+    IStatus& status_;
+    TStringGrid grid1_{ListingGrid::Columns, 2};
+    TStringGrid grid2_{ListingGrid::ComparisonColumns, 2};
+    TNFCeListingState state_;
+    QString currentFile_;
+    bool busy_ = false;
+    bool differenceFound_ = false;
+    bool comparisonCompleted_ = false;
+
+    // Comparison run values kept between its steps.
+    TAuditTerminal terminal_;
+    QString dottedStart_, dottedEnd_;
+    Decimal databaseTotal_;
+};
