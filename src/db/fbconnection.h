@@ -40,6 +40,13 @@ public:
     void Disconnect();
     bool Connected() const;
 
+    // For tools and tests (the program itself creates no database): creates
+    // the database named by DatabaseName (SQL dialect 3, page size 16384, the
+    // given default character set) and stays connected to it.
+    void CreateDatabase(const QString& defaultCharSet = QStringLiteral("WIN1252"));
+    // Drops the connected database; the connection is then closed.
+    void DropDatabase();
+
     // Client layer.
     Firebird::IAttachment* Attachment() const { return attachment_; }
     // Changes on every connect, so that statements prepared on an earlier
@@ -49,6 +56,8 @@ public:
     void Unregister(FbTransaction* transaction);
 
 private:
+    void Attach(bool create, const QString& defaultCharSet);
+
     QString databaseName_;
     QString userName_ = QStringLiteral("SYSDBA");
     QString password_;

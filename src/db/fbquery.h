@@ -29,14 +29,16 @@ class FbTransaction;
 // names are case-insensitive; a name used twice is one parameter); they are
 // passed to the server as positional parameters, never written into the
 // text. A parameter left unbound is NULL. The server converts a bound value
-// to the type the statement needs (a text "12.50" into a NUMERIC column).
+// to the type the statement needs (a text "12.50" into a NUMERIC column); an
+// empty text bound where the statement needs a number or a date is NULL.
 //
 // Open connects the connection and starts the transaction when needed, runs
 // the statement and fetches the whole result into memory (the result sets of
 // this program are at most a few tens of thousands of rows); the current row
 // is the first. The statement is prepared once and reused for as long as the
-// text stays the same; setting the same text again keeps the prepared
-// statement and the bound values, a new text clears the parameters.
+// text stays the same (also across commits; a reconnect prepares it again).
+// A changed text keeps the values of the parameters whose names it still
+// has; the others start as NULL.
 //
 // Column values: CHAR columns come back without their trailing blanks (the
 // back-office programs compare them as plain texts); VARCHAR values as

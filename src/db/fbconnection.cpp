@@ -1,0 +1,112 @@
+#include "fbconnection.h"
+
+#include "base/verixaerror.h"
+#include "fbapi.h"
+#include "fbtransaction.h"
+
+#include <algorithm>
+
+using namespace Firebird;
+
+FbConnection::FbConnection() = default;
+
+FbConnection::~FbConnection()
+{
+    Disconnect();
+}
+
+bool FbConnection::Connected() const
+{
+    return attachment_ != nullptr;
+}
+
+void FbConnection::Connect()
+{
+    Attach(false, QString());
+}
+
+void FbConnection::CreateDatabase(const QString& defaultCharSet)
+{
+    if (attachment_) throw VerixaError(QStringLiteral("Database already connected"));
+    Attach(true, defaultCharSet);
+}
+
+void FbConnection::DropDatabase()
+{
+    Connect();
+    for (FbTransaction* t : std::vector<FbTransaction*>(transactions_)) t->ConnectionClosing();
+    FbApi::Status statusHolder;
+    Firebird::ThrowStatusWrapper* status = statusHolder.Get();
+    try {
+        attachment_->dropDatabase(status);  // releases the handle on success
+    } catch (const FbException& e) {
+        FbApi::Raise(e);
+    }
+    attachment_ = nullptr;
+    ++generation_;
+}
+
+void FbConnection::Attach(bool create, const QString& defaultCharSet)
+{
+    if (attachment_) return;
+    if (databaseName_.isEmpty()) throw VerixaError(QStringLiteral("Database name is missing"));
+
+    FbApi::Status statusHolder;
+    Firebird::ThrowStatusWrapper* status = statusHolder.Get();
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = FbApi::Util()->getXpbBuilder(status, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertInt(status, isc_dpb_sql_dialect, 3);
+        dpb->insertString(status, isc_dpb_lc_ctype, FbApi::ConnectionCharSet);
+        // Names and passwords as the client expects them: in the system's
+        // code page, like the database path.
+        if (!userName_.isEmpty())
+            dpb->insertString(status, isc_dpb_user_name, userName_.toLocal8Bit().constData());
+        if (!password_.isEmpty())
+            dpb->insertString(status, isc_dpb_password, password_.toLocal8Bit().constData());
+        if (create) {
+            dpb->insertInt(status, isc_dpb_page_size, 16384);
+            dpb->insertString(status, isc_dpb_set_db_charset, defaultCharSet.toLatin1().constData());
+        }
+        const QByteArray name = databaseName_.toLocal8Bit();
+        attachment_ = create ? FbApi::Dispatcher()->createDatabase(status, name.constData(),
+                                                                   dpb->getBufferLength(status),
+                                                                   dpb->getBuffer(status))
+                             : FbApi::Dispatcher()->attachDatabase(status, name.constData(),
+                                                                   dpb->getBufferLength(status),
+                                                                   dpb->getBuffer(status));
+        dpb->dispose();
+    } catch (const FbException& e) {
+        if (dpb) dpb->dispose();
+        attachment_ = nullptr;
+        FbApi::Raise(e);
+    }
+    ++generation_;
+}
+
+void FbConnection::Disconnect()
+{
+    if (!attachment_) return;
+    for (FbTransaction* t : std::vector<FbTransaction*>(transactions_)) t->ConnectionClosing();
+    IAttachment* attachment = attachment_;
+    attachment_ = nullptr;
+    ++generation_;
+    FbApi::Status statusHolder;
+    Firebird::ThrowStatusWrapper* status = statusHolder.Get();
+    try {
+        attachment->detach(status);
+    } catch (const FbException&) {
+        // The server is gone or refused; the handle is dropped all the same.
+        attachment->release();
+    }
+}
+
+void FbConnection::Register(FbTransaction* transaction)
+{
+    transactions_.push_back(transaction);
+}
+
+void FbConnection::Unregister(FbTransaction* transaction)
+{
+    std::erase(transactions_, transaction);
+}
