@@ -61,6 +61,10 @@ private:
 
 }
 
+namespace {
+void AppendQuoted(QByteArray& out, QStringView text);
+}
+
 // ---- JsonWriter ---------------------------------------------------------------
 
 void JsonWriter::NewLine()
@@ -85,7 +89,7 @@ void JsonWriter::BeforeValue()
 void JsonWriter::Key(std::string_view name)
 {
     BeforeValue();
-    String(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    AppendQuoted(out_, QString::fromUtf8(name.data(), qsizetype(name.size())));
     out_ += style_ == Style::Pretty ? ": " : ":";
     afterKey_ = true;
 }
@@ -138,30 +142,39 @@ void JsonWriter::Number(double value)
 void JsonWriter::String(QStringView text)
 {
     BeforeValue();
-    out_ += '"';
+    AppendQuoted(out_, text);
+}
+
+namespace {
+// Appends text as a JSON string in UTF-8: quotes, backslashes and control
+// characters escaped, everything else as it is.
+void AppendQuoted(QByteArray& out, QStringView text)
+{
+    out += '"';
     static const char hex[] = "0123456789abcdef";
     QByteArray utf8 = text.toUtf8();
     for (char c : utf8) {
         auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
         default:
             if (u < 0x20 || u == 0x7f) {
-                out_ += "\\u00";
-                out_ += hex[u >> 4];
-                out_ += hex[u & 0xf];
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xf];
             } else {
-                out_ += c;
+                out += c;
             }
         }
     }
-    out_ += '"';
+    out += '"';
+}
 }
 
 void JsonWriter::DateTime(TDateTime value)
