@@ -1,0 +1,257 @@
+// NFC-e audit benchmark. Prints, for 10,000 demo NFC-e files:
+// - the listing time against the time to only read the files' bytes, the
+//   peak memory of the listing and how many progress texts it showed;
+// - the comparison time ("Comparar BD x XML" after the listing) against the
+//   same statements run back to back through the client alone;
+// and the comparison time for 20,000 sales against 10,000.
+//
+//   audit_bench [--sales N] [--skip-db]
+//
+// Needs the loopback Firebird server (scripts/firebird.sh start) for the
+// comparison figures; the listing figures need none.
+#include "demogen.h"
+#include "fbtestdb.h"
+
+#include "audit/auditconsole.h"
+#include "audit/nfceaudit.h"
+#include "base/texthelpers.h"
+#include "db/dm.h"
+#include "nfe/notasfiscais.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#if defined(__linux__)
+#include <fstream>
+#include <string>
+#endif
+
+namespace {
+
+// Peak resident memory of the process in MB since the last reset; -1 where
+// the platform offers no such figure to this benchmark.
+void resetPeak()
+{
+#if defined(__linux__)
+    std::ofstream("/proc/self/clear_refs") << "5";
+#endif
+}
+
+double peakMb()
+{
+#if defined(__linux__)
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+#endif
+    return -1;
+}
+
+class CountingStatus : public IStatus {
+public:
+    void Status(const QString& text) override
+    {
+        if (!text.isEmpty()) ++shown;
+    }
+    int shown = 0;
+};
+
+class QuietMessages : public IMessages {
+public:
+    void ShowMessage(const QString&) override { ++count; }
+    void ShowError(const QString&, const QString&) override { ++count; }
+    bool Confirm(const QString&, const QString&) override { return false; }
+    int count = 0;
+};
+
+double seconds(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+struct Prepared {
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<FbTestDatabase> pos, backOffice;
+    QStringList files;
+    DemoGen::Data data;
+};
+
+Prepared prepare(int sales, bool withDb)
+{
+    Prepared p;
+    p.folder = std::make_unique<QTemporaryDir>();
+    DemoGen::Options o;
+    o.sales = sales;
+    o.seed = 7;
+    p.data = DemoGen::Generate(o);
+    DemoGen::WriteXmlFiles(p.data, p.folder->path());
+    p.files = TNFCeAudit::XmlFilesOf(p.folder->path());
+    if (withDb) {
+        p.pos = FbTestDatabase::Create(QStringLiteral("pos"));
+        p.backOffice = FbTestDatabase::Create(QStringLiteral("backoffice"));
+        p.data.options.posDatabase = p.pos->Name();
+        for (auto [db, load] : {std::pair{p.pos.get(), &DemoGen::LoadPos}, std::pair{p.backOffice.get(), &DemoGen::LoadBackOffice}}) {
+            FbConnection c;
+            FbTestServer::Login(c);
+            c.SetDatabaseName(db->Name());
+            load(p.data, c);
+            c.Disconnect();
+        }
+    }
+    return p;
+}
+
+QString dotted(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
+
+// The statements of one comparison, as their texts read, run back to back
+// through the client: the look-up of every listed file, the output book, the
+// items of each of its sales and the general total.
+double clientAlone(const Prepared& p, const TStringGrid& listing)
+{
+    TDM dm;
+    FbTestServer::Login(dm.DB_FRENTE);
+    dm.DB_FRENTE.SetDatabaseName(p.pos->Name());
+    dm.DB_FRENTE.Connect();
+    dm.TransfFrente.StartTransaction();
+    FbQuery& q = dm.QVenNFCe;
+    FbQuery& items = dm.QVenNFCe_itens;
+    const QString start = dotted(p.data.periodStart()), end = dotted(p.data.periodEnd());
+    QElapsedTimer t;
+    t.start();
+    for (int row = 1; row < listing.RowCount(); ++row) {
+        const QString number = listing.Cell(1, row);
+        if (number.isEmpty()) continue;
+        q.Close();
+        q.SetSql(QStringLiteral("select total_ven from vendas where nfce_num = ") + number
+                 + QStringLiteral(" and NFCE_PROTOCOLO is not null"));
+        q.Open();
+    }
+    q.Close();
+    q.SetSql(QStringLiteral(
+                 "select c.nfce_num,c.NFCE_DATA_AUT, cl.nome_cli,(total_ven)vTotal,u.nome_usu from vendas c inner join "
+                 "cliente cl on cl.COD_cli=c.cod_cli inner join usuario u on u.cod_usu=c.cod_usu where c.chave_nfce is "
+                 "not null and offline=0 and c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  and "
+                 "CAST(NFCE_DATA_AUT AS DATE) >= '")
+             + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
+             + QStringLiteral("' and NFCE_PROTOCOLO is not null order by 1"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        items.Close();
+        items.SetSql(QStringLiteral(
+                         "select NFCE_NUM,(i.CFOP_VENDAS_CF_EST_V) as CFOP,sum(trunc(i.quant*i.valor,2)-i.desconto-"
+                         "I.RATEIO_VALORDESC) as vTotal, sum(i.desconto)desconto,sum(I.RATEIO_VALORDESC)RATEIO_VALORDESC "
+                         "from vendas c inner join itens_venda i on i.cod_ven=c.cod_ven where c.chave_nfce is not null and "
+                         "offline=0 and cancelada_ven = 0 and i.cancelado = 0 and nfce_cancelada= 'N' and nfce_num = ")
+                     + q.FieldByName(QStringLiteral("nfce_num")).AsString()
+                     + QStringLiteral(" and NFCE_PROTOCOLO is not null group by 1,2 "));
+        items.Open();
+    }
+    q.Close();
+    q.SetSql(QStringLiteral("select sum(total_ven)vTotal from vendas c where c.chave_nfce is not null and offline=0 and "
+                            "c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  and "
+                            "CAST(NFCE_DATA_AUT AS DATE) >= '")
+             + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
+             + QStringLiteral("' and NFCE_PROTOCOLO is not null"));
+    q.Open();
+    const double s = seconds(t);
+    dm.DB_FRENTE.Disconnect();
+    return s;
+}
+
+struct Run {
+    double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
+    int progress = 0, rows = 0, bookRows = 0;
+    bool differences = false;
+};
+
+Run measure(int sales, bool withDb)
+{
+    Run r;
+    Prepared p = prepare(sales, withDb);
+
+    // Only reading the bytes.
+    QElapsedTimer t;
+    t.start();
+    qint64 bytes = 0;
+    for (const QString& f : p.files) {
+        QFile file(f);
+        file.open(QIODevice::ReadOnly);
+        bytes += file.readAll().size();
+    }
+    r.readSeconds = seconds(t);
+
+    TNotasFiscais notas;
+    TAuditViewMemory view;
+    QuietMessages messages;
+    CountingStatus status;
+    TNFCeAudit audit(notas, view, messages, status);
+    resetPeak();
+    t.restart();
+    audit.Listar_NFCe(p.files);
+    r.listSeconds = seconds(t);
+    r.peak = peakMb();
+    r.progress = status.shown;
+    r.rows = audit.StringGrid1().RowCount() - 2;
+
+    if (withDb) {
+        TDM dm;
+        DM = &dm;
+        FbTestServer::Login(dm.IbConexaoNFe);
+        FbTestServer::Login(dm.DB_FRENTE);
+        dm.IbConexaoNFe.SetDatabaseName(p.backOffice->Name());
+        TAuditRequest req;
+        req.periodStart = p.data.periodStart().toString(QStringLiteral("dd/MM/yyyy"));
+        req.periodEnd = p.data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
+        req.terminal = TAuditTerminal{p.data.options.terminal, p.pos->Name()};
+        // Edit1 empty: the comparison uses the listing just made.
+        t.restart();
+        audit.Button3Click(req, dm, nullptr);
+        r.compareSeconds = seconds(t);
+        r.bookRows = audit.StringGrid2().RowCount() - 2;
+        r.differences = audit.DifferenceFound();
+        dm.DB_FRENTE.Disconnect();
+        dm.IbConexaoNFe.Disconnect();
+        DM = nullptr;
+        r.clientSeconds = clientAlone(p, audit.StringGrid1());
+    }
+    (void)bytes;
+    return r;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int sales = 10000;
+    bool withDb = true;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--sales" && i + 1 < args.size()) sales = args[++i].toInt();
+        else if (args[i] == u"--skip-db") withDb = false;
+    }
+    if (withDb && !FbTestServer::Available()) {
+        std::fprintf(stderr, "%s; comparison figures skipped\n", qPrintable(FbTestServer::UnavailableMessage()));
+        withDb = false;
+    }
+
+    Run a = measure(sales, withDb);
+    std::printf("listing %d files: %.3f s; reading their bytes only: %.3f s; ratio %.2f (target <= 2.00)\n", a.rows,
+                a.listSeconds, a.readSeconds, a.listSeconds / a.readSeconds);
+    std::printf("listing peak memory: %.1f MB (target < 150); progress texts shown: %d\n", a.peak, a.progress);
+    if (withDb) {
+        std::printf("comparison %d files / %d book sales: %.3f s; same statements through the client: %.3f s; "
+                    "ratio %.2f (target <= 1.50)\n",
+                    a.rows, a.bookRows, a.compareSeconds, a.clientSeconds, a.compareSeconds / a.clientSeconds);
+        Run b = measure(2 * sales, true);
+        std::printf("comparison %d files / %d book sales: %.3f s; same statements through the client: %.3f s; "
+                    "ratio %.2f\n",
+                    b.rows, b.bookRows, b.compareSeconds, b.clientSeconds, b.compareSeconds / b.clientSeconds);
+        std::printf("comparison %d vs %d sales: %.2f times the time (about 2 expected)\n", 2 * sales, sales,
+                    b.compareSeconds / a.compareSeconds);
+        std::printf("listing %d files: %.3f s; reading bytes only %.3f s; ratio %.2f; peak %.1f MB\n", b.rows,
+                    b.listSeconds, b.readSeconds, b.listSeconds / b.readSeconds, b.peak);
+    }
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include "nfcefile.h"
+
+#include "base/verixaerror.h"
+#include "nfe/nfertxt.h"
+#include "nfe/notasfiscais.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+TNFCeSummary summaryOf(const TNFe& nfe)
+{
+    TNFCeSummary s;
+    s.dhRecbto = nfe.procNFe.dhRecbto;
+    s.nNF = nfe.Ide.nNF;
+    s.vProd = nfe.Total.ICMSTot.vProd;
+    s.vDesc = nfe.Total.ICMSTot.vDesc;
+    s.vNF = nfe.Total.ICMSTot.vNF;
+    s.chNFe = nfe.procNFe.chNFe;
+    s.emitCNPJCPF = nfe.Emit.CNPJCPF;
+    s.emitXNome = nfe.Emit.xNome;
+    s.items.reserve(size_t(nfe.Det.Count()));
+    for (const TDetCollectionItem& det : nfe.Det)
+        s.items.push_back(TNFCeItemSummary{det.Prod.CFOP, det.Prod.vProd, det.Prod.vDesc});
+    return s;
+}
+
+// Clears the collection on every way out: the listing keeps no document.
+struct ClearOnExit {
+    TNotasFiscais& notas;
+    ~ClearOnExit() { notas.Clear(); }
+};
+
+}
+
+bool ReadNFCeFile(TNotasFiscais& notas, const QString& path, std::vector<TNFCeSummary>& documents)
+{
+    documents.clear();
+    ClearOnExit clearOnExit{notas};
+    notas.Clear();
+
+    // The file is read once; both readers work on its bytes.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw VerixaError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw VerixaError(QStringLiteral("Cannot read file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+    file.close();
+
+    // The TXT-layout reader first; it declines an XML file at its first line.
+    {
+        NotaFiscal& nota = notas.Add();
+        TNFeRTXT txt(nota.NFe);
+        txt.CarregarConteudo(bytes);
+        if (txt.LerTxt()) {
+            documents.push_back(summaryOf(nota.NFe));
+            return true;
+        }
+    }
+
+    // Then as XML, the way the collection loads a file: the bytes as text of
+    // the reading code page, with a UTF-8 declaration in front when the text
+    // has none. Any failure of this load makes the file invalid.
+    notas.Clear();
+    const qsizetype open = bytes.indexOf("<?");
+    if (open < 0 || bytes.indexOf("?>", open + 2) < 0)
+        bytes.prepend(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    try {
+        if (!notas.LoadFromBytes(std::move(bytes))) return false;
+    } catch (const VerixaError&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    documents.reserve(size_t(notas.Count()));
+    for (int i = 0; i < notas.Count(); ++i) documents.push_back(summaryOf(notas.Items(i).NFe));
+    return true;
+}

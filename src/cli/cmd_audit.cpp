@@ -1,0 +1,141 @@
+// verixa-cli audit FOLDER --from DD/MM/YYYY --to DD/MM/YYYY
+//                  [--backoffice DATABASE] [--terminal NAME | --pos DATABASE]
+//
+// "Comparar BD x XML" without a window. The back-office database is
+// --backoffice, else DADOS/Caminho_Dados of the settings file. The
+// point-of-sale database is --pos, else the ENDERECO of the active terminal
+// named by --terminal, else of the first active terminal. Prints the listing,
+// the comparison grid, the memo and the labels in four sections. Exit 0 when
+// nothing differs, 1 when a difference was found, 2 on an error (its message
+// on standard error). The settings file is only read.
+#include "command.h"
+
+#include "audit/auditconsole.h"
+#include "audit/nfceaudit.h"
+#include "base/inifile.h"
+#include "base/paths.h"
+#include "base/verixaerror.h"
+#include "db/dbcredentials.h"
+#include "db/dm.h"
+#include "nfe/notasfiscais.h"
+
+namespace {
+
+int usage()
+{
+    AuditConsole::Err(QStringLiteral(
+        "usage: verixa-cli audit FOLDER --from DD/MM/YYYY --to DD/MM/YYYY [--backoffice DATABASE] "
+        "[--terminal NAME | --pos DATABASE]"));
+    return 2;
+}
+
+const QString kTerminalSql = QStringLiteral(
+    "Select * from TERMINAL where (desativar = 'NAO' OR DESATIVAR IS NULL) ORDER BY NREG");
+
+int runAudit(const QStringList& args)
+{
+    QString folder, from, to, backOffice, terminalName, pos;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == u"--from") from = value();
+        else if (a == u"--to") to = value();
+        else if (a == u"--backoffice") backOffice = value();
+        else if (a == u"--terminal") terminalName = value();
+        else if (a == u"--pos") pos = value();
+        else if (folder.isEmpty() && !a.startsWith(u"--")) folder = a;
+        else return usage();
+    }
+    if (folder.isEmpty() || from.isEmpty() || to.isEmpty()) return usage();
+    if (!terminalName.isEmpty() && !pos.isEmpty()) return usage();
+    if (!Paths::FolderExists(folder)) {
+        AuditConsole::Err(QStringLiteral("Pasta não encontrada: ") + folder);
+        return 2;
+    }
+
+    try {
+        if (backOffice.isEmpty())
+            backOffice = TIniFile(Paths::ConfIni).ReadString(QStringLiteral("DADOS"), QStringLiteral("Caminho_Dados"));
+        TDM dm;
+        DM = &dm;
+        dm.IbConexaoNFe.SetDatabaseName(backOffice);
+        try {
+            dm.IbConexaoNFe.Connect();
+        } catch (const VerixaError& e) {
+            AuditConsole::Err(QStringLiteral("Não foi possível conectar no Banco!"));
+            AuditConsole::Err(e.Message());
+            DM = nullptr;
+            return 2;
+        }
+
+        TAuditRequest request;
+        request.edit1Text = folder;
+        request.files = TNFCeAudit::XmlFilesOf(Paths::Local(folder));
+        request.periodStart = from;
+        request.periodEnd = to;
+        if (!pos.isEmpty()) {
+            request.terminal = TAuditTerminal{QString(), pos};
+        } else {
+            FbQuery& t = dm.TBTerminal;
+            t.Close();
+            t.SetSql(kTerminalSql);
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next()) {
+                const QString name = t.FieldByName(QStringLiteral("TERMINAL")).AsString();
+                if (terminalName.isEmpty() || name == terminalName) {
+                    request.terminal = TAuditTerminal{name, t.FieldByName(QStringLiteral("ENDERECO")).AsString()};
+                    break;
+                }
+            }
+            t.Close();
+            if (!terminalName.isEmpty() && !request.terminal) {
+                AuditConsole::Err(QStringLiteral("Terminal não encontrado: ") + terminalName);
+                DM = nullptr;
+                return 2;
+            }
+        }
+
+        TNotasFiscais notas;
+        TAuditViewMemory view;
+        TSilentStatus status;
+        TNFCeAudit* auditPtr = nullptr;
+        TConsoleMessages messages([&auditPtr] { return auditPtr ? auditPtr->CurrentFile() : QString(); });
+        TNFCeAudit audit(notas, view, messages, status);
+        auditPtr = &audit;
+
+        int rc = 2;
+        try {
+            audit.Button3Click(request, dm, nullptr);
+            rc = !audit.ComparisonCompleted() ? 2 : audit.DifferenceFound() ? 1 : 0;
+        } catch (const VerixaError& e) {
+            AuditConsole::Err(e.Message());
+        }
+
+        AuditConsole::Out(QStringLiteral("[listing]"));
+        for (const QString& line : AuditConsole::GridLines(audit.StringGrid1())) AuditConsole::Out(line);
+        AuditConsole::Out(QStringLiteral("[comparison]"));
+        for (const QString& line : AuditConsole::GridLines(audit.StringGrid2())) AuditConsole::Out(line);
+        AuditConsole::Out(QStringLiteral("[memo]"));
+        for (const QString& line : view.Memo()) AuditConsole::Out(line);
+        AuditConsole::Out(QStringLiteral("[labels]"));
+        for (const QString& name : view.LabelNames()) {
+            if (name == u"Label23" && !view.Visible(name)) continue;
+            AuditConsole::Out(name + u'=' + view.Label(name));
+        }
+        dm.DB_FRENTE.Disconnect();
+        dm.IbConexaoNFe.Disconnect();
+        DM = nullptr;
+        return rc;
+    } catch (const VerixaError& e) {
+        AuditConsole::Err(e.Message());
+        DM = nullptr;
+        return 2;
+    }
+}
+
+const CliCommand auditCommand("audit",
+                              "audit FOLDER --from DD/MM/YYYY --to DD/MM/YYYY [--backoffice DATABASE] "
+                              "[--terminal NAME | --pos DATABASE]",
+                              runAudit);
+
+}

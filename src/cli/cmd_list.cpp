@@ -1,0 +1,63 @@
+// verixa-cli list FOLDER [--csv FILE]
+//
+// The NFC-e listing of a folder as the window shows it: one line per row of
+// the listing grid (header to trailing empty row, 13 cells joined by ";"),
+// then NAME=TEXT for the count and totals labels. Messages such as
+// "Arquivo NFe Inválido" go to standard error with the file's name.
+#include "command.h"
+
+#include "audit/auditconsole.h"
+#include "audit/nfceaudit.h"
+#include "base/paths.h"
+#include "base/verixaerror.h"
+#include "nfe/notasfiscais.h"
+
+namespace {
+
+int runList(const QStringList& args)
+{
+    QString folder, csv;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--csv" && i + 1 < args.size()) csv = args[++i];
+        else if (folder.isEmpty() && !args[i].startsWith(u"--")) folder = args[i];
+        else {
+            AuditConsole::Err(QStringLiteral("usage: verixa-cli list FOLDER [--csv FILE]"));
+            return 2;
+        }
+    }
+    if (folder.isEmpty()) {
+        AuditConsole::Err(QStringLiteral("usage: verixa-cli list FOLDER [--csv FILE]"));
+        return 2;
+    }
+    if (!Paths::FolderExists(folder)) {
+        AuditConsole::Err(QStringLiteral("Pasta não encontrada: ") + folder);
+        return 2;
+    }
+
+    TNotasFiscais notas;
+    TAuditViewMemory view;
+    TSilentStatus status;
+    TNFCeAudit* auditPtr = nullptr;
+    TConsoleMessages messages([&auditPtr] { return auditPtr ? auditPtr->CurrentFile() : QString(); });
+    TNFCeAudit audit(notas, view, messages, status);
+    auditPtr = &audit;
+
+    const bool complete = audit.Listar_NFCe(TNFCeAudit::XmlFilesOf(Paths::Local(folder)));
+    for (const QString& line : AuditConsole::GridLines(audit.StringGrid1())) AuditConsole::Out(line);
+    for (const char* name : {"LBContXML", "LBTotNFCe", "Lbdesc", "LBTot_5102", "LBTot_5405"})
+        AuditConsole::Out(QLatin1String(name) + u'=' + view.Label(QLatin1String(name)));
+    if (!complete) return 2;
+    if (!csv.isEmpty()) {
+        try {
+            audit.Button2Click(Paths::Local(csv));
+        } catch (const VerixaError& e) {
+            AuditConsole::Err(e.Message());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+const CliCommand listCommand("list", "list FOLDER [--csv FILE]", runList);
+
+}

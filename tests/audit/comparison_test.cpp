@@ -1,0 +1,307 @@
+#include "fbtestdb.h"
+#include "nfcexml.h"
+#include "recorders.h"
+
+#include "audit/nfceaudit.h"
+#include "base/inifile.h"
+#include "nfe/notasfiscais.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using TestNfce::Doc;
+
+struct SaleItem {
+    const char* cfop;
+    const char* quant;
+    const char* valor;
+    const char* desconto = "0";
+    const char* rateio = "0";
+    int cancelado = 0;
+};
+
+struct Sale {
+    int num;
+    const char* total;
+    std::vector<SaleItem> items;
+    const char* dataAut = "2026-11-14 10:15:00";
+    int offline = 0;
+    int canceladaVen = 0;
+    const char* nfceCancelada = "N";
+    bool protocol = true;
+    int codCli = 1;
+};
+
+class Comparison : public FirebirdSuite {
+protected:
+    QTemporaryDir dir;
+    TNotasFiscais notas;
+    TAuditViewMemory view;
+    RecordingMessages messages;
+    RecordingStatus status;
+    TNFCeAudit audit{notas, view, messages, status};
+    int nextCod = 1;
+
+    void SetUp() override
+    {
+        FirebirdSuite::SetUp();
+        VERIXA_NEED_FIREBIRD();
+        PosDb().Execute(QStringList{"delete from itens_venda", "delete from vendas", "delete from cliente",
+                                    "delete from usuario", "insert into cliente (cod_cli, nome_cli) values (1, 'CONSUMIDOR')",
+                                    "insert into usuario (cod_usu, nome_usu) values (1, 'ANA')"});
+        BackOfficeDb().Execute(QStringList{
+            "delete from empresa",
+            "insert into empresa (nome, cpf_cgc, estado) values ('MERCADO TESTE LTDA', '12345678000195', 'SP')"});
+    }
+
+    void sale(const Sale& s)
+    {
+        const int cod = nextCod++;
+        PosDb().Execute(QStringLiteral(
+            "insert into vendas (cod_ven, nfce_num, nfce_data_aut, total_ven, cod_cli, cod_usu, chave_nfce, offline, "
+            "cancelada_ven, nfce_cancelada, nfce_protocolo) values (%1, %2, '%3', %4, %5, 1, '%6', %7, %8, '%9', %10)")
+                            .arg(cod).arg(s.num).arg(s.dataAut).arg(s.total).arg(s.codCli)
+                            .arg(TestNfce::Key(s.num)).arg(s.offline).arg(s.canceladaVen).arg(s.nfceCancelada)
+                            .arg(s.protocol ? "'135260000000001'" : "null"));
+        for (const SaleItem& i : s.items)
+            PosDb().Execute(QStringLiteral("insert into itens_venda (cod_ven, cfop_vendas_cf_est_v, quant, valor, "
+                                           "desconto, rateio_valordesc, cancelado) values (%1, '%2', %3, %4, %5, %6, %7)")
+                                .arg(cod).arg(i.cfop, i.quant, i.valor, i.desconto, i.rateio).arg(i.cancelado));
+    }
+
+    void file(const Doc& d) { TestNfce::Write(dir.path(), QStringLiteral("%1.xml").arg(d.nNF, 4, 10, QChar('0')), TestNfce::Xml(d)); }
+
+    TAuditRequest request(const char* from = "01/11/2026", const char* to = "30/11/2026")
+    {
+        TAuditRequest r;
+        r.edit1Text = dir.path();
+        r.files = TNFCeAudit::XmlFilesOf(dir.path());
+        r.periodStart = from;
+        r.periodEnd = to;
+        r.terminal = TAuditTerminal{"CAIXA01", PosDb().Name()};
+        return r;
+    }
+
+    bool run(const TAuditRequest& r) { return audit.Button3Click(r, Dm(), nullptr); }
+    bool run() { return run(request()); }
+    const TStringGrid& g1() { return audit.StringGrid1(); }
+    const TStringGrid& g2() { return audit.StringGrid2(); }
+    QStringList row2(int r)
+    {
+        QStringList cells;
+        for (int c = 0; c < 18; ++c) cells.append(g2().Cell(c, r));
+        return cells;
+    }
+};
+
+Doc doc(int num, const char* vNF, std::vector<TestNfce::Item> items = {}, const char* vDesc = "0.00",
+        const char* vProd = nullptr)
+{
+    Doc d;
+    d.nNF = num;
+    d.vNF = vNF;
+    d.vDesc = vDesc;
+    d.vProd = vProd ? vProd : vNF;
+    d.items = std::move(items);
+    return d;
+}
+
+TEST_F(Comparison, FileByFileMarksEachRowOkOrDif)
+{
+    struct Case { int num; const char* fileTotal; const char* dbTotal; const char* conf; const char* vrBd; const char* vrDif; };
+    const Case cases[] = {
+        {1, "120.90", "120.90", "OK", "120,90", ""},
+        {2, "120.90", "118.90", "DIF", "118,90", "2,00"},
+        {3, "50.00", nullptr, "DIF", "0,00", "50,00"},
+        {4, "1234.50", "1234.50", "OK", "1234,50", ""},
+    };
+    for (const Case& c : cases) {
+        file(doc(c.num, c.fileTotal, {{"5102", c.fileTotal, ""}}));
+        if (c.dbTotal) sale({c.num, c.dbTotal, {{"5102", "1", c.dbTotal}}});
+    }
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(audit.ComparisonCompleted()) << messages.messages.join("|").toStdString();
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(g1().Cell(6, i + 1), c.conf) << c.num;
+        EXPECT_EQ(g1().Cell(7, i + 1), c.vrBd) << c.num;
+        EXPECT_EQ(g1().Cell(8, i + 1), c.vrDif) << c.num;
+    }
+    const QStringList memo = view.Memo();
+    ASSERT_GE(memo.size(), 3);
+    EXPECT_EQ(memo[0], "NFC-e com diferença: 000000002  XML: 120,90  BD: 118,90  Dif2,00");
+    EXPECT_EQ(memo[1], "NFC-e com diferença: 000000003  XML: 50,00  BD: 0,00  Dif50,00");
+    EXPECT_EQ(memo[2], QString(61, '_'));
+    EXPECT_EQ(memo[3], "Comparado LIVRO DE SAÍDA  x  XML");
+    EXPECT_EQ(view.Label("LBTotalNFCeBD"), "1474,30");
+    EXPECT_TRUE(audit.DifferenceFound());
+}
+
+TEST_F(Comparison, OutputBookSetsEachSaleBesideItsFile)
+{
+    // 5: book only. 15: agrees, 5102 with a thousands separator in the listing.
+    // 16: a CFOP 5101 item is left out of the book. 17: equal discounts, totals differ.
+    // 18: 5102 and 5405 with item discount and apportioned discount.
+    sale({5, "10.00", {{"5102", "1", "10.00"}}});
+    sale({15, "1234.50", {{"5102", "1", "1234.50"}}});
+    file(doc(15, "1234.50", {{"5102", "1234.50", ""}}));
+    sale({16, "30.00", {{"5102", "1", "20.00"}, {"5101", "1", "10.00"}}});
+    file(doc(16, "30.00", {{"5102", "20.00", ""}, {"5101", "10.00", ""}}));
+    sale({17, "9.00", {{"5405", "1", "10.00", "1.00"}}});
+    file(doc(17, "8.00", {{"5405", "9.00", "1.00"}}, "1.00", "9.00"));
+    sale({18, "26.00", {{"5102", "2", "5.00", "0.50"}, {"5405", "1.5", "12.33", "0", "1.00"},
+                        {"5405", "1", "99.00", "0", "0", 1}}});
+    file(doc(18, "26.99", {{"5102", "10.00", "0.50"}, {"5405", "18.49", "1.00"}}, "1.50", "28.49"));
+    // trunc(1.5 * 12.33, 2) = 18.49: 5405 net 17.49, 5102 net 9.50, 26.99 on both sides; the
+    // book's discount column leaves the apportioned discount out, the file's does not.
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(audit.ComparisonCompleted()) << messages.messages.join("|").toStdString();
+    ASSERT_EQ(g2().RowCount(), 7);
+    EXPECT_EQ(g2().Cell(0, 0), "NFCe BD");
+    const QStringList expected[] = {
+        {"5", "5102", "10,00", "", "", "0,00", "0,00", "10,00", "", "", "", "", "", "", "0", "", "", ""},
+        {"15", "5102", "1234,50", "", "", "0,00", "0,00", "1234,50", "", "000000015", "5102", "1234,50", "", "",
+         "        0,00", "     1234,50", "", ""},
+        {"16", "5102", "20,00", "", "", "0,00", "0,00", "20,00", "", "000000016", "5102", "20,00", "", "",
+         "        0,00", "       30,00", "", "<- DIF"},
+        {"17", "", "", "5405", "9,00", "1,00", "0,00", "9,00", "", "000000017", "", "", "5405", "8,00",
+         "        1,00", "        8,00", "", "<- DIF"},
+        {"18", "5102", "9,50", "5405", "17,49", "0,50", "1,00", "26,99", "", "000000018", "5102", "9,50", "5405",
+         "17,49", "        1,50", "       26,99", "-1,00", "<- DIF"},
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(row2(i + 1), expected[i]) << "row " << i + 1;
+    EXPECT_EQ(row2(6), QStringList(QList<QString>(18)));
+    const QStringList memo = view.Memo();
+    EXPECT_TRUE(memo.contains("XML não encontrado:  NFCe:5     Valor: 10,00")) << memo.join("\n").toStdString();
+    EXPECT_EQ(view.Label("LBContBD"), "5");
+    EXPECT_EQ(view.Label("LBContDif"), "1");
+    EXPECT_EQ(view.Label("LBTotalLivroSaida"), "1290,49");   // 1234,50 + 20 + 9 + 26,99
+    EXPECT_EQ(view.Label("Label18"), "1299,49");             // 1234,50 + 30 + 8 + 26,99
+    EXPECT_EQ(view.Label("LBDifXMLxLivro"), "-9,00");
+    EXPECT_EQ(view.Label("Label3"), "1,50");
+    EXPECT_EQ(view.Label("Label22"), "1,00");
+    EXPECT_TRUE(view.Visible("Panel2"));
+    EXPECT_TRUE(view.Visible("Label23"));
+    EXPECT_EQ(view.Label("Label23"), "-9,00");
+    EXPECT_TRUE(memo.contains("NFC-e com diferença:  XML: 1299,49  BD: 1290,49  Dif: -9,00"));
+    EXPECT_EQ(view.Label("LBNomeTerminal"), "CAIXA01");
+}
+
+TEST_F(Comparison, TotalsCountOnlyAuthorisedSalesOfThePeriod)
+{
+    sale({1, "10.00", {{"5102", "1", "10.00"}}});
+    sale({2, "20.00", {{"5102", "1", "20.00"}}, "2026-11-30 23:59:00", 0, 0, "N", true, 99});  // customer missing
+    sale({3, "40.00", {{"5102", "1", "40.00"}}, "2026-11-10 10:00:00", 1});                     // offline
+    sale({4, "80.00", {{"5102", "1", "80.00"}}, "2026-11-10 10:00:00", 0, 1, "S"});             // cancelled
+    sale({5, "160.00", {{"5102", "1", "160.00"}}, "2026-12-01 00:00:01"});                      // after the period
+    sale({6, "320.00", {{"5102", "1", "320.00"}}, "2026-11-10 10:00:00", 0, 0, "N", false});    // no protocol
+    file(doc(1, "10.00", {{"5102", "10.00", ""}}));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(view.Label("LBToltalNFCe"), "30,00");
+    EXPECT_EQ(view.Label("LBQtde"), "1");
+    EXPECT_EQ(view.Label("LBContBD"), "1") << "the output book leaves out the sale without its customer";
+    const QStringList memo = view.Memo();
+    ASSERT_GE(memo.size(), 2);
+    EXPECT_EQ(memo[memo.size() - 2], "Encontrado..........: 1 terminal NFC-e");
+    EXPECT_EQ(memo.last(), "Valor total da NFC-e.: 30,00");
+    EXPECT_FALSE(audit.DifferenceFound());
+    EXPECT_FALSE(view.Visible("Label23"));
+}
+
+TEST_F(Comparison, EarlyExitsShowTheirMessage)
+{
+    struct Case { const char* what; bool withFile; const char* cnpj; const char* from; const char* to; QString endereco; QString message; };
+    const Case cases[] = {
+        {"no file", false, "12345678000195", "01/11/2026", "30/11/2026", {}, "XML não carregado no GRID, VERIFIQUE!"},
+        {"other emitter", true, "99999999000199", "01/11/2026", "30/11/2026", {},
+         "Diferença XML Emitente x Empresa \r\rEmitente XML.: MERCADO TESTE LTDA\rEmpresa BRUMO.: MERCADO TESTE LTDA"},
+        {"start date", true, "12345678000195", "31/02/2026", "30/11/2026", {}, "Data inicial inválida"},
+        {"end date", true, "12345678000195", "01/11/2026", "x", {}, "Data final inválida"},
+        {"no database name", true, "12345678000195", "01/11/2026", "30/11/2026", "", "Database name is missing"},
+    };
+    for (const Case& c : cases) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        messages.messages.clear();
+        BackOfficeDb().Execute(QStringLiteral("update empresa set cpf_cgc = '%1'").arg(c.cnpj));
+        if (c.withFile) file(doc(1, "10.00"));
+        TAuditRequest r = request(c.from, c.to);
+        if (c.endereco.isNull() == false) r.terminal->ENDERECO = c.endereco;
+        ASSERT_TRUE(run(r)) << c.what;
+        EXPECT_FALSE(audit.ComparisonCompleted()) << c.what;
+        EXPECT_EQ(messages.messages, QStringList{c.message}) << c.what;
+        EXPECT_FALSE(audit.Busy()) << c.what;
+    }
+}
+
+TEST_F(Comparison, SecondRunReplacesTheFirst)
+{
+    sale({1, "10.00", {{"5102", "1", "10.00"}}});
+    sale({2, "20.00", {{"5102", "1", "20.00"}}});
+    file(doc(1, "10.00", {{"5102", "10.00", ""}}));
+    file(doc(2, "25.00", {{"5102", "25.00", ""}}));
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(view.Visible("Label23"));
+    EXPECT_TRUE(audit.DifferenceFound());
+
+    QFile::remove(dir.filePath("0002.xml"));
+    PosDb().Execute("delete from itens_venda where cod_ven = 2");
+    PosDb().Execute("delete from vendas where cod_ven = 2");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(g2().RowCount(), 3);
+    EXPECT_EQ(g2().Cell(0, 0), "NFCe BD");
+    EXPECT_EQ(g2().Cell(0, 1), "1");
+    EXPECT_EQ(g2().Cell(0, 2), "");
+    EXPECT_FALSE(view.Visible("Label23"));
+    EXPECT_FALSE(audit.DifferenceFound());
+    EXPECT_EQ(view.Memo().first(), "Comparado LIVRO DE SAÍDA  x  XML");
+}
+
+TEST_F(Comparison, ReversedPeriodGivesAnEmptyBook)
+{
+    sale({1, "10.00", {{"5102", "1", "10.00"}}});
+    file(doc(1, "10.00", {{"5102", "10.00", ""}}));
+    file(doc(2, "10.00", {{"5102", "10.00", ""}}));
+    ASSERT_TRUE(run(request("30/11/2026", "01/11/2026")));
+    EXPECT_EQ(g2().RowCount(), 2);
+    EXPECT_EQ(view.Label("LBContDif"), "-2");
+    for (const QString& line : view.Memo()) EXPECT_FALSE(line.startsWith("XML não encontrado")) << line.toStdString();
+    EXPECT_EQ(view.Label("LBToltalNFCe"), "0,00");
+}
+
+TEST_F(Comparison, PeriodIsSavedInTheSettingsFile)
+{
+    file(doc(1, "10.00"));
+    sale({1, "10.00", {{"5102", "1", "10.00"}}});
+    TIniFile ini(dir.filePath("Conf.ini"));
+    ASSERT_TRUE(audit.Button3Click(request("01/11/2026", "30/11/2026"), Dm(), &ini));
+    EXPECT_EQ(ini.ReadString("NFE", "DATA_INI"), "01/11/2026");
+    EXPECT_EQ(ini.ReadString("NFE", "DATA_FIN"), "30/11/2026");
+}
+
+// Mended fault: a click arriving while the comparison runs is refused.
+TEST_F(Comparison, CommandsArrivingDuringTheComparisonAreRefused)
+{
+    sale({1, "10.00", {{"5102", "1", "10.00"}}});
+    file(doc(1, "10.00", {{"5102", "10.00", ""}}));
+    int refused = 0, tried = 0;
+    status.onStatus = [&](const QString& text) {
+        if (!text.startsWith("Comparando")) return;
+        ++tried;
+        if (!audit.Button3Click(request(), Dm(), nullptr)) ++refused;
+        if (!audit.SpeedButton2Click()) ++refused;
+        if (!audit.Listar_NFCe({})) ++refused;
+    };
+    ASSERT_TRUE(run());
+    status.onStatus = nullptr;
+    EXPECT_GT(tried, 0);
+    EXPECT_EQ(refused, 3 * tried);
+    EXPECT_EQ(g1().Cell(6, 1), "OK");
+    EXPECT_EQ(g2().Cell(0, 1), "1");
+    EXPECT_TRUE(audit.ComparisonCompleted());
+}
+
+}

@@ -1,0 +1,267 @@
+#include "nfcexml.h"
+#include "recorders.h"
+
+#include "audit/listinggrid.h"
+#include "audit/nfceaudit.h"
+#include "base/cp1252.h"
+#include "base/verixaerror.h"
+#include "nfe/notasfiscais.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using TestNfce::Doc;
+using TestNfce::Item;
+
+class Listing : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    TNotasFiscais notas;
+    TAuditViewMemory view;
+    RecordingMessages messages;
+    RecordingStatus status;
+    TNFCeAudit audit{notas, view, messages, status};
+
+    QString write(const QString& name, const Doc& d) { return TestNfce::Write(dir.path(), name, TestNfce::Xml(d)); }
+    bool list() { return audit.Listar_NFCe(TNFCeAudit::XmlFilesOf(dir.path())); }
+    const TStringGrid& g() { return audit.StringGrid1(); }
+};
+
+Doc sample(int nNF)
+{
+    Doc d;
+    d.nNF = nNF;
+    d.vProd = "125.90";
+    d.vDesc = "5.00";
+    d.vNF = "120.90";
+    d.items = {{"5102", "100.90", "5.00"}, {"5405", "25.00", ""}};
+    return d;
+}
+
+TEST_F(Listing, FillsOneRowPerFileWithTheTextFormsOfEveryColumn)
+{
+    write("a.xml", sample(1234));
+    ASSERT_TRUE(list());
+    ASSERT_EQ(g().RowCount(), 3);
+    const QStringList expected = {"14/11/2026", "000001234", "      125,90", "        5,00", "      120,90",
+                                  TestNfce::Key(1234), "", "", "", "5102", "95,90", "5405", "25,00"};
+    for (int c = 0; c < 13; ++c) EXPECT_EQ(g().Cell(c, 1), expected[c]) << "column " << c;
+    for (int c = 0; c < 13; ++c) EXPECT_EQ(g().Cell(c, 2), "") << "column " << c;
+    EXPECT_EQ(g().Cell(1, 0), "  NFCe");
+    EXPECT_EQ(g().Cell(9, 0), "     5102");
+    EXPECT_EQ(view.Label("LBContXML"), "1");
+    EXPECT_EQ(view.Label("LBTotNFCe"), "120,90");
+    EXPECT_EQ(view.Label("Lbdesc"), "5,00");
+    EXPECT_EQ(view.Label("LBTot_5102"), "95,90");
+    EXPECT_EQ(view.Label("LBTot_5405"), "25,00");
+    EXPECT_EQ(audit.State().lastEmitCNPJCPF, "12345678000195");
+    EXPECT_EQ(status.texts.first(), "Aguarde, alimentando tabela");
+    EXPECT_EQ(status.texts.last(), "");
+    EXPECT_EQ(notas.Count(), 0) << "the listing keeps no document";
+}
+
+TEST_F(Listing, CfopColumnsFollowTheItems)
+{
+    struct Case {
+        const char* what;
+        std::vector<Item> items;
+        const char* col9; const char* col10; const char* col11; const char* col12;
+        const char* total5102; const char* total5405;
+    } cases[] = {
+        {"all 5405, grouped thousands", {{"5405", "1000.00", ""}, {"5405", "234.50", ""}}, "", "", "5405", "1.234,50",
+         "0,00", "1.234,50"},
+        {"5102 discount equal to its value", {{"5102", "10.00", "10.00"}}, "5102", "", "", "", "0,00", "0,00"},
+        {"5.102 is not 5102", {{"5.102", "10.00", ""}}, "", "", "", "", "0,00", "0,00"},
+        {"net value rounded per item", {{"5102", "10.005", ""}, {"5102", "10.005", ""}}, "5102", "20,02", "", "",
+         "20,02", "0,00"},
+        {"other CFOP only", {{"5101", "10.00", ""}}, "", "", "", "", "0,00", "0,00"},
+    };
+    for (const Case& c : cases) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        Doc d = sample(7);
+        d.items = c.items;
+        write("x.xml", d);
+        ASSERT_TRUE(list()) << c.what;
+        EXPECT_EQ(g().Cell(9, 1), c.col9) << c.what;
+        EXPECT_EQ(g().Cell(10, 1), c.col10) << c.what;
+        EXPECT_EQ(g().Cell(11, 1), c.col11) << c.what;
+        EXPECT_EQ(g().Cell(12, 1), c.col12) << c.what;
+        EXPECT_EQ(view.Label("LBTot_5102"), c.total5102) << c.what;
+        EXPECT_EQ(view.Label("LBTot_5405"), c.total5405) << c.what;
+    }
+}
+
+TEST_F(Listing, EmptyFolderShowsHeaderAndOneEmptyRow)
+{
+    ASSERT_TRUE(list());
+    EXPECT_EQ(g().RowCount(), 2);
+    EXPECT_EQ(g().Cell(0, 0), "Data Aut.");
+    for (int c = 0; c < 13; ++c) EXPECT_EQ(g().Cell(c, 1), "");
+    for (const char* l : {"LBContXML", "LBContBD", "LBContDif"}) EXPECT_EQ(view.Label(l), "0") << l;
+    EXPECT_EQ(view.Label("LBTotNFCe"), "0,00");
+    EXPECT_EQ(view.Label("Lbdesc"), "0,00");
+}
+
+TEST_F(Listing, InvalidFileLeavesItsRowEmptyAndSaysSoOnce)
+{
+    write("1.xml", sample(1));
+    TestNfce::Write(dir.path(), "2.xml", "<html>not an invoice</html>");
+    write("3.xml", sample(3));
+    ASSERT_TRUE(list());
+    EXPECT_EQ(messages.messages, QStringList{"Arquivo NFe Inválido"});
+    ASSERT_EQ(g().RowCount(), 5);
+    EXPECT_EQ(g().Cell(1, 1), "000000001");
+    EXPECT_EQ(g().Cell(1, 2), "");
+    EXPECT_EQ(g().Cell(1, 3), "000000003");
+    EXPECT_EQ(g().Cell(1, 4), "");
+    EXPECT_EQ(view.Label("LBContXML"), "2");
+}
+
+TEST_F(Listing, FileWithTwoDocumentsCountsBothAndShowsTheSecond)
+{
+    TestNfce::Write(dir.path(), "two.xml", TestNfce::Xml(sample(10)) + "\n" + TestNfce::Xml(sample(11)));
+    ASSERT_TRUE(list());
+    EXPECT_EQ(g().RowCount(), 3);
+    EXPECT_EQ(g().Cell(1, 1), "000000011");
+    EXPECT_EQ(view.Label("LBContXML"), "2");
+    EXPECT_EQ(view.Label("LBTotNFCe"), "241,80");
+}
+
+TEST_F(Listing, NoProtocolGivesDayZeroAndNoKey)
+{
+    Doc d = sample(5);
+    d.dhRecbto = "";
+    write("p.xml", d);
+    ASSERT_TRUE(list());
+    EXPECT_EQ(g().Cell(0, 1), "30/12/1899");
+    EXPECT_EQ(g().Cell(5, 1), "");
+}
+
+TEST_F(Listing, FilesAreTheXmlOnesInNameOrderWithoutRegardToCase)
+{
+    for (const char* name : {"b.XML", "A.xml", "c.Xml", "d.txt", "e.xml.bak"})
+        TestNfce::Write(dir.path(), name, "x");
+    QStringList names;
+    for (const QString& f : TNFCeAudit::XmlFilesOf(dir.path())) names.append(QFileInfo(f).fileName());
+    EXPECT_EQ(names, (QStringList{"A.xml", "b.XML", "c.Xml"}));
+}
+
+TEST_F(Listing, RepeatedListingGivesTheSameGrid)
+{
+    write("1.xml", sample(1));
+    write("2.xml", sample(2));
+    ASSERT_TRUE(list());
+    QByteArray first = ListingGrid::CsvBytes(g());
+    ASSERT_TRUE(list());
+    EXPECT_EQ(ListingGrid::CsvBytes(g()), first);
+    EXPECT_EQ(g().RowCount(), 4);
+    EXPECT_EQ(view.Label("LBContXML"), "2");
+}
+
+TEST_F(Listing, CsvIsByteForByte)
+{
+    write("1.xml", sample(1234));
+    Doc d = sample(1235);
+    d.vProd = "1234.50"; d.vDesc = "0.00"; d.vNF = "1234.50";
+    write("2.xml", d);
+    ASSERT_TRUE(list());
+    const QString path = dir.filePath("out/NFCe.csv");
+    QDir().mkpath(dir.filePath("out"));
+    TestNfce::Write(dir.filePath("out"), "NFCe.csv", QByteArray(5000, 'z'));  // replaced, not appended to
+    ASSERT_TRUE(audit.Button2Click(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        "Data Aut.;  NFCe;Tot Produto;  Desconto;  Vr XML\r\n"
+        "14/11/2026;000001234;      125,90;        5,00;      120,90\r\n"
+        "14/11/2026;000001235;     1234,50;        0,00;     1234,50\r\n"
+        ";;;;\r\n";
+    EXPECT_EQ(f.readAll(), expected);
+}
+
+TEST_F(Listing, CsvIntoAMissingFolderFailsWithTheErrorText)
+{
+    ASSERT_TRUE(list());
+    try {
+        audit.Button2Click(dir.filePath("missing/NFCe.csv"));
+        FAIL() << "no error";
+    } catch (const VerixaError& e) {
+        EXPECT_TRUE(e.Message().contains("NFCe.csv")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(audit.Busy());
+}
+
+TEST_F(Listing, LimparClearsGridsCountersAndMemoButKeepsOtherLabels)
+{
+    write("1.xml", sample(1));
+    ASSERT_TRUE(list());
+    view.MemoAdd("x");
+    ASSERT_TRUE(audit.SpeedButton2Click());
+    EXPECT_EQ(g().RowCount(), 2);
+    EXPECT_EQ(g().Cell(1, 1), "");
+    EXPECT_EQ(g().Cell(1, 0), "  NFCe");
+    EXPECT_EQ(audit.StringGrid2().Cell(0, 0), "NFCe BD");
+    for (const char* l : {"LBContXML", "LBContBD", "LBContDif"}) EXPECT_EQ(view.Label(l), "0") << l;
+    for (const char* l : {"LBTotNFCe", "LBTotalNFCeBD", "LBTotalLivroSaida", "LBDifXMLxLivro"})
+        EXPECT_EQ(view.Label(l), "0,00") << l;
+    EXPECT_TRUE(view.Memo().isEmpty());
+    EXPECT_EQ(view.Label("Lbdesc"), "5,00");
+    EXPECT_EQ(view.Label("LBTot_5102"), "95,90");
+}
+
+// Mended fault: a file that cannot be read stops the listing with a message
+// that names the file and the error; the labels match the rows shown.
+TEST_F(Listing, UnreadableFileStopsTheListingAndSaysWhichAndWhy)
+{
+    QStringList files = {write("1.xml", sample(1)), dir.filePath("2-gone.xml"), write("3.xml", sample(3))};
+    EXPECT_FALSE(audit.Listar_NFCe(files));
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].contains("2-gone.xml")) << messages.messages[0].toStdString();
+    EXPECT_TRUE(messages.messages[0].startsWith("Erro ao ler o arquivo ")) << messages.messages[0].toStdString();
+    EXPECT_EQ(g().Cell(1, 1), "000000001");
+    EXPECT_EQ(g().Cell(1, 2), "");
+    EXPECT_EQ(g().Cell(1, 3), "");
+    EXPECT_EQ(view.Label("LBContXML"), "1");
+    EXPECT_EQ(view.Label("LBTotNFCe"), "120,90");
+    EXPECT_EQ(status.texts.last(), "");
+    EXPECT_FALSE(audit.Busy());
+}
+
+// Mended fault: commands do not nest. A click handled while the status
+// window lets events run is refused and changes nothing.
+TEST_F(Listing, ACommandArrivingDuringAListingIsRefused)
+{
+    write("1.xml", sample(1));
+    write("2.xml", sample(2));
+    struct Attempt { const char* what; std::function<bool()> run; } attempts[] = {
+        {"listing", [&] { return audit.Listar_NFCe(TNFCeAudit::XmlFilesOf(dir.path())); }},
+        {"limpar", [&] { return audit.SpeedButton2Click(); }},
+        {"csv", [&] { return audit.Button2Click(dir.filePath("c.csv")); }},
+    };
+    for (const Attempt& a : attempts) {
+        bool tried = false, result = true;
+        int rowsSeen = -1;
+        status.onStatus = [&](const QString& text) {
+            if (tried || text.isEmpty()) return;
+            tried = true;
+            result = a.run();
+            rowsSeen = g().RowCount();
+        };
+        ASSERT_TRUE(list()) << a.what;
+        status.onStatus = nullptr;
+        EXPECT_TRUE(tried) << a.what;
+        EXPECT_FALSE(result) << a.what;
+        EXPECT_EQ(rowsSeen, 2) << a.what << ": the refused command changed the grid";
+        EXPECT_EQ(g().RowCount(), 4) << a.what;
+        EXPECT_EQ(view.Label("LBContXML"), "2") << a.what;
+        EXPECT_FALSE(QFile::exists(dir.filePath("c.csv"))) << a.what;
+    }
+    EXPECT_TRUE(audit.SpeedButton2Click()) << "after the listing, commands run again";
+}
+
+}

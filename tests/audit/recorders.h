@@ -1,0 +1,28 @@
+#pragma once
+
+#include "base/uiservices.h"
+
+#include <QStringList>
+#include <functional>
+
+// Scripted user interface of the audit tests: records every message and
+// status text; a status hook can act while a command is running (as a click
+// arriving while the status window lets events run).
+class RecordingMessages : public IMessages {
+public:
+    void ShowMessage(const QString& text) override { messages.append(text); }
+    void ShowError(const QString& caption, const QString& text) override { messages.append(caption + ": " + text); }
+    bool Confirm(const QString&, const QString&) override { return false; }
+    QStringList messages;
+};
+
+class RecordingStatus : public IStatus {
+public:
+    void Status(const QString& text) override
+    {
+        texts.append(text);
+        if (onStatus) onStatus(text);
+    }
+    QStringList texts;
+    std::function<void(const QString&)> onStatus;
+};

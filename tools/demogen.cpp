@@ -1,0 +1,389 @@
+#include "demogen.h"
+
+#include "base/verixaerror.h"
+#include "db/fbconnection.h"
+#include "db/fbquery.h"
+#include "db/fbtransaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <random>
+
+namespace DemoGen {
+
+namespace {
+
+// mt19937's sequence is fixed by the standard; the distributions of <random>
+// are not, so values are drawn from it by plain arithmetic.
+class Rng {
+public:
+    explicit Rng(std::uint32_t seed) : engine_(seed) {}
+    int Between(int low, int high) { return low + int(engine_() % std::uint32_t(high - low + 1)); }
+    bool OneIn(int n) { return engine_() % std::uint32_t(n) == 0; }
+
+private:
+    std::mt19937 engine_;
+};
+
+struct Product {
+    const char* name;
+    const char* cfop;
+    const char* ncm;
+    bool weighed;
+};
+
+const Product kProducts[] = {
+    {"ARROZ TIPO 1 5KG", "5102", "10063021", false},
+    {"FEIJAO CARIOCA 1KG", "5102", "07133399", false},
+    {"OLEO DE SOJA 900ML", "5102", "15079011", false},
+    {"CAFE TORRADO 500G", "5102", "09012100", false},
+    {"ACUCAR CRISTAL 5KG", "5102", "17011400", false},
+    {"REFRIGERANTE COLA 2L", "5405", "22021000", false},
+    {"CERVEJA LATA 350ML", "5405", "22030000", false},
+    {"AGUA MINERAL 1,5L", "5405", "22011000", false},
+    {"QUEIJO MUSSARELA KG", "5102", "04069090", true},
+    {"BANANA PRATA KG", "5102", "08039000", true},
+    {"SABAO EM PO 1KG", "5405", "34022000", false},
+    {"PAPEL HIGIENICO 12UN", "5405", "48181000", false},
+};
+
+QString amount2(Decimal d)
+{
+    d = d.Round(2);
+    std::int64_t cents = d.Raw() / 100;
+    QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    if (cents < 0) cents = -cents;
+    return sign + QString::number(cents / 100) + u'.' + QString::number(cents % 100).rightJustified(2, u'0');
+}
+
+QString places(Decimal d, int n)
+{
+    std::int64_t raw = d.Round(n).Raw();
+    QString sign = raw < 0 ? QStringLiteral("-") : QString();
+    if (raw < 0) raw = -raw;
+    QString frac = QString::number(raw % Decimal::Scale).rightJustified(4, u'0').left(n);
+    return sign + QString::number(raw / Decimal::Scale) + (n > 0 ? u'.' + frac : QString());
+}
+
+QString isoLocal(const QDateTime& dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+}
+
+int checkDigit(const QString& digits)
+{
+    int weight = 2, sum = 0;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        sum += (digits[i].unicode() - '0') * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    int r = sum % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+QString accessKey(const Options& o, const Sale& s, int cNF, int tpEmis)
+{
+    QString k = QStringLiteral("35") + s.dataEmi.toString(QStringLiteral("yyMM")) + o.cnpj + QStringLiteral("65")
+                + QStringLiteral("001") + QString::number(s.nfceNum).rightJustified(9, u'0')
+                + QString::number(tpEmis) + QString::number(cNF).rightJustified(8, u'0');
+    return k + QString::number(checkDigit(k));
+}
+
+}
+
+Decimal Item::Gross() const
+{
+    // trunc(quant * valor, 2): the product is exact at 4 places for three-place
+    // quantities and two-place prices only up to rounding, so work in
+    // thousandths x cents.
+    __int128 q = quant.Raw() / 10;      // thousandths
+    __int128 v = valor.Raw() / 100;     // cents
+    __int128 product = q * v;           // 1e-5 units
+    __int128 cents = product / 1000;    // truncated toward zero
+    return Decimal::FromRaw(std::int64_t(cents * 100));
+}
+
+Decimal Sale::TotalVen() const
+{
+    Decimal total = totalAdjust;
+    for (const Item& item : items)
+        if (!item.cancelado) total += item.Net();
+    return total;
+}
+
+Data Generate(const Options& options)
+{
+    Data data;
+    data.options = options;
+    Rng rng(options.seed);
+    const int n = std::max(options.sales, 0);
+    const int days = options.month.daysInMonth();
+
+    for (int i = 0; i < n; ++i) {
+        Sale s;
+        s.codVen = i + 1;
+        s.nfceNum = options.firstNumber + i;
+        // Sales spread over the month in number order.
+        int day = 1 + int((std::int64_t(i) * days) / std::max(n, 1));
+        QTime time(8 + rng.Between(0, 11), rng.Between(0, 59), rng.Between(0, 59));
+        s.dataEmi = QDateTime(options.month.addDays(day - 1), time);
+        s.dataAut = s.dataEmi.addSecs(rng.Between(1, 5));
+        s.codCli = rng.OneIn(4) ? rng.Between(2, 20) : 1;
+        s.codUsu = rng.Between(1, 3);
+        const bool withRateio = rng.OneIn(100);
+        const bool withOther = rng.OneIn(100);
+        const int itemCount = rng.Between(1, 5);
+        for (int k = 0; k < itemCount; ++k) {
+            const Product& p = kProducts[rng.Between(0, int(std::size(kProducts)) - 1)];
+            Item item;
+            item.code = QString::number(1000 + (&p - kProducts));
+            item.ean = QStringLiteral("789") + QString::number(1000000000 + (&p - kProducts) * 7919).rightJustified(10, u'0');
+            item.name = QString::fromLatin1(p.name);
+            item.cfop = QString::fromLatin1(p.cfop);
+            item.ncm = QString::fromLatin1(p.ncm);
+            item.quant = p.weighed ? Decimal::FromRaw(std::int64_t(rng.Between(250, 2500)) * 10)
+                                   : Decimal::FromInt(rng.Between(1, 4));
+            item.valor = Decimal::FromRaw(std::int64_t(rng.Between(150, 4999)) * 100);
+            if (rng.OneIn(8)) item.desconto = Decimal::FromRaw(std::int64_t(rng.Between(10, 100)) * 100);
+            if (item.desconto >= item.Gross()) item.desconto = Decimal();
+            item.cancelado = itemCount > 1 && rng.OneIn(30);
+            s.items.push_back(item);
+        }
+        if (withOther) s.items.front().cfop = QStringLiteral("5101");
+        if (withRateio) {
+            // A sale discount of 1,00 apportioned to the first item not cancelled.
+            for (Item& item : s.items)
+                if (!item.cancelado && item.Gross() - item.desconto > Decimal::FromInt(2)) {
+                    item.rateio = Decimal::FromInt(1);
+                    break;
+                }
+        }
+        const int cNF = rng.Between(10000000, 99999999);
+        s.chave = accessKey(options, s, cNF, 1);
+        s.protocolo = QStringLiteral("135") + s.dataAut.toString(QStringLiteral("yy"))
+                      + QString::number(i + 1).rightJustified(10, u'0');
+        data.sales.push_back(std::move(s));
+    }
+
+    if (options.discrepancies && n >= 12) {
+        auto note = [&](const Sale& s, const QString& what) {
+            data.notes.append(QStringLiteral("NFC-e %1: %2").arg(s.nfceNum).arg(what));
+        };
+        Sale& dif = data.sales[size_t(n / 6)];
+        dif.totalAdjust = Decimal::FromInt(2);
+        note(dif, QStringLiteral("total_ven 2,00 acima do XML"));
+
+        Sale& noFile = data.sales[size_t(n / 3)];
+        noFile.hasFile = false;
+        note(noFile, QStringLiteral("venda sem XML"));
+
+        Sale& cancelled = data.sales[size_t(n / 2)];
+        cancelled.canceladaVen = 1;
+        cancelled.nfceCancelada = QStringLiteral("S");
+        note(cancelled, QStringLiteral("venda cancelada, com XML"));
+
+        Sale& offline = data.sales[size_t((2 * n) / 3)];
+        offline.offline = 1;
+        const int cNF = offline.chave.mid(35, 8).toInt();
+        offline.chave = accessKey(options, offline, cNF, 9);
+        note(offline, QStringLiteral("venda offline (contingência), com XML"));
+
+        Sale& outside = data.sales[size_t(n - 2)];
+        outside.dataEmi = QDateTime(options.month.addMonths(1), QTime(9, 0, 0));
+        outside.dataAut = outside.dataEmi.addSecs(2);
+        note(outside, QStringLiteral("autorizada fora do período, com XML"));
+
+        Sale orphan = data.sales.back();
+        orphan.codVen = 0;
+        orphan.nfceNum = options.firstNumber + n;
+        orphan.inDatabase = false;
+        orphan.chave = accessKey(options, orphan, 12345678, 1);
+        note(orphan, QStringLiteral("XML sem venda"));
+        data.sales.push_back(std::move(orphan));
+    }
+    return data;
+}
+
+QString FileName(const Sale& sale)
+{
+    // One file in a hundred carries the extension in capitals, as some
+    // terminals write it.
+    return sale.chave + (sale.nfceNum % 100 == 7 ? QStringLiteral("-nfe.XML") : QStringLiteral("-nfe.xml"));
+}
+
+QByteArray NfceXml(const Data& data, const Sale& s)
+{
+    const Options& o = data.options;
+    QString x;
+    x.reserve(6000);
+    x += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    x += QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">");
+    x += QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe%1\">").arg(s.chave);
+    x += QStringLiteral("<ide><cUF>35</cUF><cNF>%1</cNF><natOp>VENDA</natOp><mod>65</mod><serie>1</serie><nNF>%2</nNF>"
+                        "<dhEmi>%3</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp>"
+                        "<tpEmis>%4</tpEmis><cDV>%5</cDV><tpAmb>1</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal>"
+                        "<indPres>1</indPres><procEmi>0</procEmi><verProc>VERIXA-DEMO 1.0</verProc></ide>")
+             .arg(s.chave.mid(35, 8))
+             .arg(s.nfceNum)
+             .arg(isoLocal(s.dataEmi))
+             .arg(s.chave.mid(34, 1))
+             .arg(s.chave.right(1));
+    x += QStringLiteral("<emit><CNPJ>%1</CNPJ><xNome>%2</xNome><xFant>MERCADO DEMO</xFant><enderEmit><xLgr>RUA DAS FLORES</xLgr>"
+                        "<nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
+                        "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111222333444</IE>"
+                        "<CRT>1</CRT></emit>")
+             .arg(o.cnpj, o.companyName);
+    Decimal vProd, vDesc;
+    int n = 0;
+    for (const Item& item : s.items) {
+        if (item.cancelado) continue;
+        ++n;
+        const Decimal gross = item.Gross();
+        const Decimal itemDesc = item.desconto + item.rateio;
+        vProd += gross;
+        vDesc += itemDesc;
+        x += QStringLiteral("<det nItem=\"%1\"><prod><cProd>%2</cProd><cEAN>%3</cEAN><xProd>%4</xProd><NCM>%5</NCM>"
+                            "<CFOP>%6</CFOP><uCom>%7</uCom><qCom>%8</qCom><vUnCom>%9</vUnCom>")
+                 .arg(n)
+                 .arg(item.code, item.ean, item.name, item.ncm, item.cfop,
+                      item.quant.Raw() % Decimal::Scale ? QStringLiteral("KG") : QStringLiteral("UN"),
+                      places(item.quant, 4), places(item.valor, 4));
+        x += QStringLiteral("<vProd>%1</vProd><cEANTrib>%2</cEANTrib><uTrib>UN</uTrib><qTrib>%3</qTrib>"
+                            "<vUnTrib>%4</vUnTrib>")
+                 .arg(amount2(gross), item.ean, places(item.quant, 4), places(item.valor, 4));
+        if (itemDesc > Decimal()) x += QStringLiteral("<vDesc>%1</vDesc>").arg(amount2(itemDesc));
+        x += QStringLiteral("<indTot>1</indTot></prod><imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>%1</CSOSN>"
+                            "</ICMSSN102></ICMS><PIS><PISOutr><CST>99</CST><vBC>0.00</vBC><pPIS>0.0000</pPIS>"
+                            "<vPIS>0.00</vPIS></PISOutr></PIS><COFINS><COFINSOutr><CST>99</CST><vBC>0.00</vBC>"
+                            "<pCOFINS>0.0000</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSOutr></COFINS></imposto></det>")
+                 .arg(item.cfop == u"5405" ? QStringLiteral("500") : QStringLiteral("102"));
+    }
+    const Decimal vNF = vProd - vDesc;
+    x += QStringLiteral("<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
+                        "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet>"
+                        "<vProd>%1</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>%2</vDesc><vII>0.00</vII>"
+                        "<vIPI>0.00</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS>"
+                        "<vOutro>0.00</vOutro><vNF>%3</vNF></ICMSTot></total>")
+             .arg(amount2(vProd), amount2(vDesc), amount2(vNF));
+    x += QStringLiteral("<transp><modFrete>9</modFrete></transp><pag><detPag><tPag>01</tPag><vPag>%1</vPag></detPag>"
+                        "<vTroco>0.00</vTroco></pag>")
+             .arg(amount2(vNF));
+    x += QStringLiteral("<infAdic><infCpl>Caixa %1</infCpl></infAdic></infNFe>").arg(o.terminal);
+    x += QStringLiteral("<infNFeSupl><qrCode><![CDATA[https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=%1|2|1|1|0]]>"
+                        "</qrCode><urlChave>https://www.nfce.fazenda.sp.gov.br/consulta</urlChave></infNFeSupl>")
+             .arg(s.chave);
+    x += QStringLiteral("</NFe><protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic>"
+                        "<chNFe>%1</chNFe><dhRecbto>%2</dhRecbto><nProt>%3</nProt><digVal>ZGVtbw==</digVal>"
+                        "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
+             .arg(s.chave, isoLocal(s.dataAut), s.protocolo);
+    return x.toUtf8();
+}
+
+int WriteXmlFiles(const Data& data, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QDir dir(folder);
+    int written = 0;
+    for (const Sale& s : data.sales) {
+        if (!s.hasFile) continue;
+        QFile f(dir.filePath(FileName(s)));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw VerixaError(QStringLiteral("Cannot create file \"%1\". %2").arg(f.fileName(), f.errorString()));
+        f.write(NfceXml(data, s));
+        ++written;
+    }
+    return written;
+}
+
+void LoadPos(const Data& data, FbConnection& pos)
+{
+    pos.Connect();
+    FbTransaction tr(pos);
+    FbQuery q(pos, tr);
+    q.SetSql(QStringLiteral("insert into cliente (cod_cli, nome_cli) values (:COD, :NOME)"));
+    for (int c = 1; c <= 20; ++c) {
+        q.ParamByName(QStringLiteral("COD")).SetInteger(c);
+        q.ParamByName(QStringLiteral("NOME")).SetString(
+            c == 1 ? QStringLiteral("CONSUMIDOR FINAL") : QStringLiteral("CLIENTE %1").arg(c));
+        q.ExecSQL();
+    }
+    q.SetSql(QStringLiteral("insert into usuario (cod_usu, nome_usu) values (:COD, :NOME)"));
+    const char* users[] = {"ANA", "BRUNO", "CARLA"};
+    for (int u = 1; u <= 3; ++u) {
+        q.ParamByName(QStringLiteral("COD")).SetInteger(u);
+        q.ParamByName(QStringLiteral("NOME")).SetString(QString::fromLatin1(users[u - 1]));
+        q.ExecSQL();
+    }
+    FbQuery sale(pos, tr,
+                 QStringLiteral("insert into vendas (cod_ven, nfce_num, NFCE_DATA_AUT, total_ven, cod_cli, cod_usu, "
+                                "chave_nfce, offline, cancelada_ven, nfce_cancelada, NFCE_PROTOCOLO) values (:COD_VEN, "
+                                ":NFCE_NUM, :DATA_AUT, :TOTAL, :COD_CLI, :COD_USU, :CHAVE, :OFFLINE, :CANCELADA, "
+                                ":NFCE_CANCELADA, :PROTOCOLO)"));
+    FbQuery item(pos, tr,
+                 QStringLiteral("insert into itens_venda (cod_ven, CFOP_VENDAS_CF_EST_V, quant, valor, desconto, "
+                                "RATEIO_VALORDESC, cancelado) values (:COD_VEN, :CFOP, :QUANT, :VALOR, :DESCONTO, "
+                                ":RATEIO, :CANCELADO)"));
+    int done = 0;
+    for (const Sale& s : data.sales) {
+        if (!s.inDatabase) continue;
+        sale.ParamByName(QStringLiteral("COD_VEN")).SetInteger(s.codVen);
+        sale.ParamByName(QStringLiteral("NFCE_NUM")).SetInteger(s.nfceNum);
+        sale.ParamByName(QStringLiteral("DATA_AUT")).SetDateTime(FromQDateTime(s.dataAut));
+        sale.ParamByName(QStringLiteral("TOTAL")).SetDecimal(s.TotalVen());
+        sale.ParamByName(QStringLiteral("COD_CLI")).SetInteger(s.codCli);
+        sale.ParamByName(QStringLiteral("COD_USU")).SetInteger(s.codUsu);
+        sale.ParamByName(QStringLiteral("CHAVE")).SetString(s.chave);
+        sale.ParamByName(QStringLiteral("OFFLINE")).SetInteger(s.offline);
+        sale.ParamByName(QStringLiteral("CANCELADA")).SetInteger(s.canceladaVen);
+        sale.ParamByName(QStringLiteral("NFCE_CANCELADA")).SetString(s.nfceCancelada);
+        sale.ParamByName(QStringLiteral("PROTOCOLO")).SetString(s.protocolo);
+        sale.ExecSQL();
+        for (const Item& it : s.items) {
+            item.ParamByName(QStringLiteral("COD_VEN")).SetInteger(s.codVen);
+            item.ParamByName(QStringLiteral("CFOP")).SetString(it.cfop);
+            item.ParamByName(QStringLiteral("QUANT")).SetDecimal(it.quant);
+            item.ParamByName(QStringLiteral("VALOR")).SetDecimal(it.valor);
+            item.ParamByName(QStringLiteral("DESCONTO")).SetDecimal(it.desconto);
+            item.ParamByName(QStringLiteral("RATEIO")).SetDecimal(it.rateio);
+            item.ParamByName(QStringLiteral("CANCELADO")).SetInteger(it.cancelado ? 1 : 0);
+            item.ExecSQL();
+        }
+        if (++done % 5000 == 0) tr.Commit();
+    }
+    tr.Commit();
+}
+
+void LoadBackOffice(const Data& data, FbConnection& backOffice)
+{
+    backOffice.Connect();
+    FbTransaction tr(backOffice);
+    FbQuery q(backOffice, tr);
+    q.SetSql(QStringLiteral("insert into empresa (nome, cpf_cgc, estado) values (:NOME, :CNPJ, 'SP')"));
+    q.ParamByName(QStringLiteral("NOME")).SetString(data.options.companyName.left(40));
+    q.ParamByName(QStringLiteral("CNPJ")).SetString(data.options.cnpj);
+    q.ExecSQL();
+    q.SetSql(QStringLiteral("insert into terminal (terminal, endereco, desativar, nreg) values (:T, :E, :D, :N)"));
+    struct Row { QString name, address, off; int nreg; };
+    const Row rows[] = {
+        {data.options.terminal, data.options.posDatabase, QStringLiteral("NAO"), 1},
+        {QStringLiteral("CAIXA99"), QStringLiteral("localhost:/nao/existe/caixa99.fdb"), QStringLiteral("SIM"), 2},
+    };
+    for (const Row& r : rows) {
+        q.ParamByName(QStringLiteral("T")).SetString(r.name);
+        q.ParamByName(QStringLiteral("E")).SetString(r.address);
+        q.ParamByName(QStringLiteral("D")).SetString(r.off);
+        q.ParamByName(QStringLiteral("N")).SetInteger(r.nreg);
+        q.ExecSQL();
+    }
+    q.SetSql(QStringLiteral("insert into conftela (sigla, status) values (:S, :V)"));
+    const std::pair<const char*, const char*> switches[] = {
+        {"IMPXML_CAD_BARRA", "SIM"}, {"IMPXML_CAD_P", "NAO"}, {"IMPXML_CAD_TRIB", "SIM"}};
+    for (auto [sigla, status] : switches) {
+        q.ParamByName(QStringLiteral("S")).SetString(QString::fromLatin1(sigla));
+        q.ParamByName(QStringLiteral("V")).SetString(QString::fromLatin1(status));
+        q.ExecSQL();
+    }
+    tr.Commit();
+}
+
+}
