@@ -32,11 +32,11 @@ QString RunJob(QKeychain::Job& job)
     if (!done) loop.exec();
     if (!done) return QStringLiteral("the credential store did not answer");
     if (job.error() == QKeychain::NoError) return QString();
-    if (job.error() == QKeychain::NoBackendAvailable)
-        return QStringLiteral("no credential store is available on this machine (%1); "
-                              "set ISC_USER and ISC_PASSWORD instead")
-            .arg(job.errorString());
-    return job.errorString();
+    if (job.error() == QKeychain::EntryNotFound) return QStringLiteral("no credentials stored");
+    // Typically a machine without a desktop session (no Secret Service).
+    return QStringLiteral("the credential store is not usable here (%1); "
+                          "set ISC_USER and ISC_PASSWORD instead")
+        .arg(job.errorString());
 }
 #endif
 

@@ -39,10 +39,11 @@ Decimal ScaledToDecimal(std::int64_t value, int scale)
 {
     const int places = -scale;
     if (places <= 4) {
-        std::int64_t raw = 0;
-        if (__builtin_mul_overflow(value, PowerOfTen(4 - places), &raw))
+        const std::int64_t factor = PowerOfTen(4 - places);
+        if (value > std::numeric_limits<std::int64_t>::max() / factor
+            || value < std::numeric_limits<std::int64_t>::min() / factor)
             throw VerixaError(QStringLiteral("Numeric value out of range"));
-        return Decimal::FromRaw(raw);
+        return Decimal::FromRaw(value * factor);
     }
     const std::int64_t divisor = PowerOfTen(places - 4);
     std::int64_t q = value / divisor;

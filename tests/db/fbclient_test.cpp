@@ -6,7 +6,7 @@
 
 #include "base/verixaerror.h"
 
-#include <QRegularExpression>
+#include <functional>
 
 namespace {
 
@@ -419,6 +419,29 @@ TEST_F(FbClientTest, DataModuleObjects)
     }
     EXPECT_EQ(dm.TBLancNF1.FieldIndex("CFOP_OPERACAO"), dm.TBLancNF1.FieldCount() - 1);
     EXPECT_EQ(dm.DB_FRENTE.UserName(), qEnvironmentVariable("ISC_USER"));
+}
+
+}
+
+namespace {
+
+TEST_F(FbClientTest, GeneratorIsSetByAStatementAndReadBack)
+{
+    FbQuery& q = Dm().IbBuscas;
+    q.Close();
+    q.SetSql("Select max(nlanc) as nlanc from lancnf1");
+    q.Open();
+    EXPECT_TRUE(q.FieldByName("nlanc").IsNull());
+    EXPECT_EQ(q.FieldByName("nlanc").AsInteger() + 1, 1);  // an empty table numbers from 1
+
+    q.Close();
+    q.SetSql("set generator lancnf1_nlanc_gen to 4521");
+    q.ExecSQL();
+    q.Transaction().Commit();
+    q.SetSql("SELECT FIRST 1 CAST(GEN_ID(lancnf1_nlanc_gen, 0) AS INTEGER) AS NOVASEQUENCIA FROM RDB$DATABASE");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("NOVASEQUENCIA").AsInteger(), 4521);
+    q.Transaction().Commit();
 }
 
 }
