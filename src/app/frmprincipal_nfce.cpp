@@ -1,27 +1,159 @@
 // The NFC-e page's handlers: folder listing, CSV export, "Limpar", the
 // comparison with the point-of-sale database and the terminal's total. The
 // window calls them through RunCommand (one command at a time, uncaught
-// errors to the default error display).
+// errors to the default error display). Each handler gathers what the user
+// chose, calls the audit service and leaves the showing to the page's view.
 
 #include "frmprincipal.h"
 
-// State of the NFC-e page kept for the life of the window.
-struct TNfcePage {};
+#include "filelistbox.h"
+
+#include "audit/nfceaudit.h"
+#include "base/paths.h"
+#include "base/stringgrid.h"
+#include "base/verixaerror.h"
+#include "db/dm.h"
+#include "nfe/notasfiscais.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QString kSectionNfe = QStringLiteral("NFE");
+const QString kFolderKey = QStringLiteral("CAMINHOIMP_NFCe");
+
+}
+
+// State of the NFC-e page kept for the life of the window: the invoice
+// collection, the audit service with its grids and listing state, and the
+// view through which the service writes on the page's labels and memo.
+struct TNfcePage : IAuditView {
+    explicit TNfcePage(TfrmPrincipal& window)
+        : w(window), audit(notas, *this, window.Messages(), window)
+    {
+    }
+
+    void SetLabel(const QString& name, const QString& text) override
+    {
+        if (QLabel* label = w.findChild<QLabel*>(name)) {
+            label->setText(text);
+            label->repaint();
+        }
+    }
+    QString Label(const QString& name) const override
+    {
+        const QLabel* label = w.findChild<QLabel*>(name);
+        return label ? label->text() : QString();
+    }
+    void SetVisible(const QString& name, bool visible) override
+    {
+        if (name == u"Label23") w.LBDiferencaCaption->setVisible(visible);
+        if (QWidget* widget = w.findChild<QWidget*>(name)) widget->setVisible(visible);
+    }
+    void MemoClear() override { w.Memo1->clear(); }
+    void MemoAdd(const QString& line) override { w.Memo1->appendPlainText(line); }
+    void SetStatusPanel(int panel, const QString& text) override
+    {
+        if (QLabel* label = w.StatusPanel(panel)) label->setText(text);
+    }
+    void FocusStartDate() override { w.DTi->setFocus(); }
+
+    // Points the file list at the folder box's text; an empty text or one
+    // that names no folder leaves the list as it was.
+    void pointFileList()
+    {
+        try {
+            w.FileListBox1->SetDirectory(w.Edit1->text());
+        } catch (const VerixaError&) {
+        }
+    }
+
+    TfrmPrincipal& w;
+    TNotasFiscais notas;
+    TNFCeAudit audit;
+};
 
 void TfrmPrincipal::CreateNfcePage()
 {
-    NfcePage = std::make_shared<TNfcePage>();
+    NfcePage = std::make_shared<TNfcePage>(*this);
+    AttachStringGrids(NfcePage->audit.StringGrid1(), NfcePage->audit.StringGrid2());
 }
 
-void TfrmPrincipal::TabSheet2Show() {}
-void TfrmPrincipal::SpeedButton1Click() {}
-void TfrmPrincipal::SpeedButton2Click() {}
-void TfrmPrincipal::Button2Click() {}
-void TfrmPrincipal::Button3Click() {}
-void TfrmPrincipal::Listar_NFCe() {}
+void TfrmPrincipal::TabSheet2Show()
+{
+    FileListBox1->SetMask(QStringLiteral("*.xml"));
+    FileListBox1->SetItemIndex(0);
+    NfcePage->audit.TabSheet2Show();
+    XmlFolder = ConfIni().ReadString(kSectionNfe, kFolderKey);
+    if (!XmlFolder.isEmpty() && Paths::FolderExists(XmlFolder)) Edit1->setText(XmlFolder);
+    NfcePage->pointFileList();
+}
+
+void TfrmPrincipal::SpeedButton1Click()
+{
+    if (std::optional<QString> file = FileDialogs().OpenFile(QString(), Paths::NfceXmlFolder, QString()))
+        XmlFolder = Paths::FolderOf(*file);
+    Edit1->setText(XmlFolder);
+    const TIniFile ini = ConfIni();
+    ini.WriteString(kSectionNfe, kFolderKey, XmlFolder);
+    XmlFolder = ini.ReadString(kSectionNfe, kFolderKey);
+    NfcePage->pointFileList();
+    Listar_NFCe();
+}
+
+void TfrmPrincipal::SpeedButton2Click()
+{
+    NfcePage->audit.SpeedButton2Click();
+    NfcePage->pointFileList();
+}
+
+void TfrmPrincipal::Button2Click()
+{
+    NfcePage->audit.Button2Click(Paths::Local(Paths::NfceCsv));
+}
+
+void TfrmPrincipal::Button3Click()
+{
+    TAuditRequest request;
+    request.edit1Text = Edit1->text();
+    request.files = FileListBox1->FileNames();
+    request.periodStart = DTi->date().toString(QStringLiteral("dd/MM/yyyy"));
+    request.periodEnd = DTf->date().toString(QStringLiteral("dd/MM/yyyy"));
+    FbQuery& terminals = Dm().TBTerminal;
+    if (terminals.Active() && !terminals.Eof())
+        request.terminal = TAuditTerminal{terminals.FieldByName(QStringLiteral("TERMINAL")).AsString(),
+                                          terminals.FieldByName(QStringLiteral("ENDERECO")).AsString()};
+    const TIniFile ini = ConfIni();
+    NfcePage->audit.Button3Click(request, Dm(), &ini);
+    if (NfcePage->audit.ComparisonCompleted()) {
+        PeriodStart = request.periodStart;
+        PeriodEnd = request.periodEnd;
+    }
+}
+
+void TfrmPrincipal::Listar_NFCe()
+{
+    QApplication::processEvents();
+    FileListBox1->SetItemIndex(0);
+    NfcePage->audit.Listar_NFCe(FileListBox1->FileNames());
+}
+
 void TfrmPrincipal::ImportarNFCe(const QString& fileName)
 {
-    Q_UNUSED(fileName);
+    NfcePage->audit.ImportarNFCe(fileName);
 }
-void TfrmPrincipal::Comprar_BD_x_XML() {}
-void TfrmPrincipal::Total_NFCe() {}
+
+void TfrmPrincipal::Comprar_BD_x_XML()
+{
+    NfcePage->audit.Comprar_BD_x_XML(Dm());
+}
+
+void TfrmPrincipal::Total_NFCe()
+{
+    NfcePage->audit.Total_NFCe(Dm());
+}

@@ -104,6 +104,15 @@ public:
     // full paths, sorted by name without regard to case.
     static QStringList XmlFilesOf(const QString& folder);
 
+    // The steps of the commands above, for callers that run them one by one
+    // inside a command of their own (the window's procedures of the same
+    // names). ImportarNFCe reads one file into the current row (false when
+    // the file could not be read at all; the error was shown). The two
+    // comparison steps use the terminal and period of the last Button3Click.
+    bool ImportarNFCe(const QString& fileName);
+    void Comprar_BD_x_XML(TDM& dm);
+    void Total_NFCe(TDM& dm);
+
 private:
     // Marks the audit busy for the life of one command.
     class Guard {
@@ -126,12 +135,8 @@ private:
     };
 
     bool listar(const QStringList& files);
-    // false when the file could not be read at all (the listing stops)
-    bool ImportarNFCe(const QString& fileName);
     void addDocument(const TNFCeSummary& nfce);
     void comparar(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
-    void Comprar_BD_x_XML(TDM& dm);
-    void Total_NFCe(TDM& dm);
     void connectPos(TDM& dm);
 
     TNotasFiscais& notas_;
