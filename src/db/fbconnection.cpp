@@ -25,10 +25,10 @@ void FbConnection::Connect()
     Attach(false, QString());
 }
 
-void FbConnection::CreateDatabase(const QString& defaultCharSet)
+void FbConnection::CreateDatabase(const QString& defaultCharSet, bool forcedWrites)
 {
     if (attachment_) throw VerixaError(QStringLiteral("Database already connected"));
-    Attach(true, defaultCharSet);
+    Attach(true, defaultCharSet, forcedWrites);
 }
 
 void FbConnection::DropDatabase()
@@ -46,7 +46,7 @@ void FbConnection::DropDatabase()
     ++generation_;
 }
 
-void FbConnection::Attach(bool create, const QString& defaultCharSet)
+void FbConnection::Attach(bool create, const QString& defaultCharSet, bool forcedWrites)
 {
     if (attachment_) return;
     if (databaseName_.isEmpty()) throw VerixaError(QStringLiteral("Database name is missing"));
@@ -67,6 +67,7 @@ void FbConnection::Attach(bool create, const QString& defaultCharSet)
         if (create) {
             dpb->insertInt(status, isc_dpb_page_size, 16384);
             dpb->insertString(status, isc_dpb_set_db_charset, defaultCharSet.toLatin1().constData());
+            dpb->insertInt(status, isc_dpb_force_write, forcedWrites ? 1 : 0);
         }
         const QByteArray name = databaseName_.toLocal8Bit();
         attachment_ = create ? FbApi::Dispatcher()->createDatabase(status, name.constData(),

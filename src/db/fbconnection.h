@@ -42,8 +42,9 @@ public:
 
     // For tools and tests (the program itself creates no database): creates
     // the database named by DatabaseName (SQL dialect 3, page size 16384, the
-    // given default character set) and stays connected to it.
-    void CreateDatabase(const QString& defaultCharSet = QStringLiteral("WIN1252"));
+    // given default character set) and stays connected to it. Without forced
+    // writes a commit does not wait for the disk: for throw-away test data only.
+    void CreateDatabase(const QString& defaultCharSet = QStringLiteral("WIN1252"), bool forcedWrites = true);
     // Drops the connected database; the connection is then closed.
     void DropDatabase();
 
@@ -56,7 +57,7 @@ public:
     void Unregister(FbTransaction* transaction);
 
 private:
-    void Attach(bool create, const QString& defaultCharSet);
+    void Attach(bool create, const QString& defaultCharSet, bool forcedWrites = true);
 
     QString databaseName_;
     QString userName_ = QStringLiteral("SYSDBA");

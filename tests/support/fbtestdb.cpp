@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -126,7 +127,7 @@ std::unique_ptr<FbTestDatabase> FbTestDatabase::Create(const QString& schema, co
         FbConnection c;
         FbTestServer::Login(c);
         c.SetDatabaseName(db->name_);
-        c.CreateDatabase(charset);
+        c.CreateDatabase(charset, false);  // throw-away data: commits need not wait for the disk
     }
     if (!schema.isEmpty()) {
         QFile file(QStringLiteral(VERIXA_SCHEMA_DIR "/%1.sql").arg(schema));
@@ -162,15 +163,22 @@ void FbTestDatabase::Execute(const QStringList& statements) const
     c.SetDatabaseName(name_);
     FbTransaction t(c);
     FbQuery q(c, t);
+    static const QRegularExpression ddl(QStringLiteral("^(create|alter|drop|recreate|set\\s+generator)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
     for (const QString& statement : statements) {
         QString s = statement.trimmed();
         if (s.endsWith(u';')) s.chop(1);
-        // Each statement is committed on its own, so a COMMIT of a script adds nothing.
-        if (s.isEmpty() || s.compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0) continue;
+        if (s.isEmpty()) continue;
+        if (s.compare(QLatin1String("commit"), Qt::CaseInsensitive) == 0) {
+            t.Commit();
+            continue;
+        }
         q.SetSql(s);
         q.ExecSQL();
-        t.Commit();
+        // Later statements may use what a definition made.
+        if (ddl.match(s).hasMatch()) t.Commit();
     }
+    t.Commit();
 }
 
 void FbTestDatabase::ExecuteScript(const QString& script) const

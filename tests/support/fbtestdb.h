@@ -62,8 +62,10 @@ public:
 
     // The connection name ("localhost:/tmp/.../pos.fdb").
     const QString& Name() const { return name_; }
-    // Runs statements and commits them; each item is one statement (no
-    // terminating ';' needed). Texts travel as WIN1252.
+    // Runs statements in one transaction and commits them (definitions are
+    // committed at once, for the statements after them); each item is one
+    // statement (no terminating ';' needed). Texts travel as WIN1252. On an
+    // error nothing of the call since the last definition is kept.
     void Execute(const QString& sql) const;
     void Execute(const QStringList& statements) const;
     // Runs a script of ';'-terminated statements (the schema file format).
