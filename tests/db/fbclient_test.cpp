@@ -445,3 +445,44 @@ TEST_F(FbClientTest, GeneratorIsSetByAStatementAndReadBack)
 }
 
 }
+
+namespace {
+
+TEST_F(FbClientTest, ReconnectingToAnotherDatabaseReadsThatDatabase)
+{
+    auto other = FbTestDatabase::Create("pos");
+    PosDb().Execute("insert into usuario (cod_usu, nome_usu) values (90, 'CAIXA SUITE')");
+    other->Execute("insert into usuario (cod_usu, nome_usu) values (90, 'CAIXA OUTRO')");
+    TDM& dm = Dm();
+    FbQuery& q = dm.QVenNFCe;
+    const QString sql = "select nome_usu from usuario where cod_usu = :C";
+    struct Case {
+        QString database;
+        const char* expected;
+    } cases[] = {{PosDb().Name(), "CAIXA SUITE"}, {other->Name(), "CAIXA OUTRO"}, {PosDb().Name(), "CAIXA SUITE"}};
+    for (const Case& c : cases) {
+        dm.DB_FRENTE.Disconnect();
+        dm.DB_FRENTE.SetDatabaseName(c.database);
+        dm.DB_FRENTE.Connect();
+        dm.TransfFrente.StartTransaction();
+        q.Close();
+        q.SetSql(sql);  // the same text: prepared again on the new attachment
+        q.ParamByName("C").SetInteger(90);
+        q.Open();
+        EXPECT_EQ(q.FieldByName("nome_usu").AsString(), c.expected);
+    }
+    dm.DB_FRENTE.Disconnect();
+}
+
+TEST_F(FbClientTest, DisconnectDoesNotCommitPendingWrites)
+{
+    FbQuery& q = Dm().IbBuscas;
+    q.SetSql("insert into tabcfop (codfiscal, cfop_conv) values ('5999', '1999')");
+    q.ExecSQL();
+    EXPECT_TRUE(Dm().IBTransaction1.InTransaction());
+    Dm().IbConexaoNFe.Disconnect();
+    EXPECT_FALSE(Dm().IBTransaction1.InTransaction());
+    EXPECT_EQ(BackOfficeDb().QueryValue("select count(*) from tabcfop where codfiscal = '5999'").AsInteger(), 0);
+}
+
+}
