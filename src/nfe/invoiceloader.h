@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/verixaerror.h"
+
+#include <QString>
+
+class TNotasFiscais;
+
+// Which reader took an invoice file.
+enum class InvoiceReader { Txt, Xml };
+
+// The XML load of a file failed (the file cannot be read, or its text is not a
+// readable invoice). Callers show "Arquivo NFe Inválido"; the message is the
+// load error's own text.
+class InvoiceXmlLoadError : public VerixaError {
+public:
+    using VerixaError::VerixaError;
+};
+
+// Loads one invoice file into `notas`, the way every command that opens an
+// invoice file does it:
+//  1. the collection is cleared and one empty document is added; the TXT-layout
+//     reader is offered the file on that document;
+//  2. when it takes the file, the document holds the invoice: Txt;
+//  3. otherwise the collection is cleared again and the file is loaded as XML
+//     (one document per invoice in the text; none when the text holds no
+//     invoice): Xml.
+// Errors: a failure of the XML load, whatever its kind, is thrown as
+// InvoiceXmlLoadError. Errors of the TXT reader (a TXT invoice with a field it
+// cannot convert, a header without record A, a file that exists but cannot be
+// opened) are thrown as plain VerixaError; the documents read so far stay.
+InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path);
