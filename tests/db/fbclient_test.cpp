@@ -415,7 +415,9 @@ TEST_F(FbClientTest, DataModuleObjects)
         EXPECT_EQ(&c.query->Database(), c.connection) << c.sql;
         EXPECT_EQ(&c.query->Transaction(), c.transaction) << c.sql;
         EXPECT_EQ(c.query->Sql(), c.sql);
-        if (*c.sql) EXPECT_NO_THROW(c.query->Open()) << c.sql;
+        if (*c.sql) {
+            EXPECT_NO_THROW(c.query->Open()) << c.sql;
+        }
     }
     EXPECT_EQ(dm.TBLancNF1.FieldIndex("CFOP_OPERACAO"), dm.TBLancNF1.FieldCount() - 1);
     EXPECT_EQ(dm.DB_FRENTE.UserName(), qEnvironmentVariable("ISC_USER"));
