@@ -37,6 +37,10 @@ start() {
         echo "firebird already running (PID $pid)"
         return 0
     fi
+    if answers; then
+        echo "a Firebird server not started by this script already answers on 127.0.0.1:3050"
+        return 0
+    fi
     install -d -o firebird -g firebird -m 0770 /run/firebird3.0 /tmp/firebird
     # The security database is opened embedded, so this must run while no
     # server holds it.
@@ -90,6 +94,10 @@ status() {
         fi
         echo "firebird running (PID $pid) but not answering"
         return 1
+    fi
+    if answers; then
+        echo "a Firebird server not started by this script answers on 127.0.0.1:3050"
+        return 0
     fi
     echo "firebird not running"
     return 3
