@@ -46,8 +46,10 @@ class FbTransaction;
 // also reads databases in charset NONE that hold Windows-code-page bytes.
 // NUMERIC/DECIMAL columns are exact Decimal values (more than four decimal
 // places are rounded half away from zero to four). Reading a column when
-// there is no current row gives NULL; an unknown column name raises
-// VerixaError "Field 'NAME' not found".
+// there is no current row (also after Close, which keeps the column names of
+// the last result) gives NULL; an unknown column name raises VerixaError
+// "Field 'NAME' not found". Text blobs read as texts, and a text bound to a
+// blob parameter is written as a blob.
 //
 // The signals let a view follow the query: DataChanged after Open and Close,
 // CurrentRowChanged when the current row moves.

@@ -488,3 +488,24 @@ TEST_F(FbClientTest, DisconnectDoesNotCommitPendingWrites)
 }
 
 }
+
+namespace {
+
+TEST_F(FbClientTest, TextBlobsTravelAsTexts)
+{
+    struct Case {
+        QString text;
+    } cases[] = {{QString::fromUtf8("Observação: ")}, {QString::fromUtf8("ção").repeated(20000)}};
+    FbQuery& q = Dm().IbBuscas;
+    q.SetSql("select cast(:T as blob sub_type text) as b, char_length(cast(:T as blob sub_type text)) as n "
+             "from rdb$database");
+    for (const Case& c : cases) {
+        q.Close();
+        q.ParamByName("T").SetString(c.text);
+        q.Open();
+        EXPECT_EQ(q.FieldByName("b").AsString(), c.text);
+        EXPECT_EQ(q.FieldByName("n").AsInteger(), c.text.size());
+    }
+}
+
+}
