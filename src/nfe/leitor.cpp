@@ -1,0 +1,630 @@
+#include "leitor.h"
+
+#include "base/cp1252.h"
+#include "base/verixaerror.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr char ToUpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+}
+
+// First occurrence of needle in hay at or after from; -1 when absent.
+qsizetype Find(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0)
+{
+    if (from < 0) from = 0;
+    if (needle.isEmpty()) return from <= hay.size() ? from : -1;
+    if (from + needle.size() > hay.size()) return -1;
+    std::string_view h(hay.data() + from, std::size_t(hay.size() - from));
+    std::size_t p = h.find(std::string_view(needle.data(), std::size_t(needle.size())));
+    return p == std::string_view::npos ? -1 : from + qsizetype(p);
+}
+
+// A short tag built without touching the heap for the usual tag lengths.
+class Tag {
+public:
+    Tag(std::initializer_list<QByteArrayView> parts, bool upper = false)
+    {
+        for (QByteArrayView p : parts)
+            for (char c : p) buf_.push_back(upper ? ToUpperAscii(c) : c);
+    }
+    QByteArrayView View() const { return QByteArrayView(buf_.data(), qsizetype(buf_.size())); }
+    qsizetype size() const { return qsizetype(buf_.size()); }
+
+private:
+    std::string buf_;  // small-string optimisation covers tags up to 15 bytes
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Delphi's StrToInt on a part: leading blanks, optional sign, decimal digits.
+bool TryStrToInt(QByteArrayView s, int& value)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    if (i >= s.size()) return false;
+    std::int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        if (!IsDigit(s[i])) return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > std::int64_t(std::numeric_limits<int>::max()) + 1) return false;
+    }
+    if (neg) v = -v;
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) return false;
+    value = int(v);
+    return true;
+}
+
+// Characters start..start+len-1 (1-based) of s, shorter or empty past its end.
+QByteArrayView Copy(QByteArrayView s, qsizetype start, qsizetype len)
+{
+    qsizetype from = start - 1;
+    if (from >= s.size() || len <= 0) return {};
+    return s.sliced(from, std::min(len, s.size() - from));
+}
+
+QString Text(QByteArrayView bytes) { return DecodeCp1252(bytes); }
+
+[[noreturn]] void ConversionError(QByteArrayView value, const char* what)
+{
+    throw VerixaError(QStringLiteral("'%1' is not a valid %2").arg(Text(value), QLatin1String(what)));
+}
+
+TDateTime Combine(TDateTime date, TDateTime time)
+{
+    return TDateTime{date.Value >= 0 ? date.Value + time.Value : date.Value - time.Value};
+}
+
+}  // namespace
+
+// ============================================================================
+// conversions
+
+namespace leitor {
+
+QByteArrayView Trim(QByteArrayView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.sliced(b, e - b);
+}
+
+qsizetype IndexOfUpper(QByteArrayView hay, QByteArrayView needle, qsizetype from)
+{
+    if (from < 0) from = 0;
+    const qsizetype n = needle.size();
+    if (n == 0) return from <= hay.size() ? from : -1;
+    const char first = needle[0];
+    const bool firstIsLetter = first >= 'A' && first <= 'Z';
+    const char* base = hay.data();
+    const qsizetype last = hay.size() - n;  // last possible start
+    qsizetype i = from;
+    while (i <= last) {
+        if (!firstIsLetter) {
+            const void* hit = std::memchr(base + i, first, std::size_t(last - i + 1));
+            if (!hit) return -1;
+            i = static_cast<const char*>(hit) - base;
+        } else if (ToUpperAscii(base[i]) != first) {
+            ++i;
+            continue;
+        }
+        qsizetype k = 1;
+        while (k < n && ToUpperAscii(base[i + k]) == needle[k]) ++k;
+        if (k == n) return i;
+        ++i;
+    }
+    return -1;
+}
+
+QByteArray DecodeFieldText(QByteArrayView value)
+{
+    QByteArray s = value.toByteArray();
+    qsizetype c = Find(s, "<![CDATA[");
+    if (c >= 0) {
+        s.remove(c, 9);
+        qsizetype e = Find(s, "]]>");
+        if (e >= 0) s.remove(e, 3);
+        return Trim(s).toByteArray();
+    }
+    if (s.contains('&')) {
+        s.replace("&amp;", "&");
+        s.replace("&lt;", "<");
+        s.replace("&gt;", ">");
+        s.replace("&quot;", "\"");
+        s.replace("&#39;", "'");
+        // "&#x" hex ";": the bytes of the successive digit pairs; digits that are
+        // not hex stand for themselves. Scanning resumes after each replacement.
+        qsizetype from = 0;
+        for (;;) {
+            qsizetype p = Find(s, "&#x", from);
+            if (p < 0) break;
+            qsizetype semi = s.indexOf(';', p + 3);
+            if (semi < 0) break;
+            QByteArray digits = s.mid(p + 3, semi - p - 3);
+            bool hex = !digits.isEmpty();
+            for (char ch : digits)
+                if (!std::isxdigit(static_cast<unsigned char>(ch))) { hex = false; break; }
+            QByteArray repl = hex ? QByteArray::fromHex(digits.left(digits.size() & ~qsizetype(1)))
+                                  : digits;
+            s.replace(p, semi - p + 1, repl);
+            from = p + repl.size();
+        }
+    }
+    return Trim(s).toByteArray();
+}
+
+std::optional<double> ParseNumber(QByteArrayView text)
+{
+    QByteArrayView t = Trim(text);
+    if (t.isEmpty()) return std::nullopt;
+    // Every '.' and ',' is the decimal separator; all but the last are deleted.
+    qsizetype lastSep = -1;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i] == '.' || t[i] == ',') lastSep = i;
+    std::string s;
+    s.reserve(std::size_t(t.size()));
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        char ch = t[i];
+        if (ch == '.' || ch == ',') {
+            if (i == lastSep) s.push_back('.');
+        } else {
+            s.push_back(ch);
+        }
+    }
+    // [sign] digits [. digits] [e [sign] digits], at least one mantissa digit.
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    const std::size_t numStart = i;
+    std::size_t mant = 0;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++mant;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++mant;
+    }
+    if (mant == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t exp = 0;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++exp;
+        if (exp == 0) return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+    double v = 0;
+    if (s[numStart] == '.') s.insert(s.begin() + std::ptrdiff_t(numStart), '0');  // from_chars wants a digit first
+    std::string_view num(s.data() + numStart, s.size() - numStart);
+    auto r = std::from_chars(num.data(), num.data() + num.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != num.data() + num.size() || !std::isfinite(v))
+        return std::nullopt;
+    return neg ? -v : v;
+}
+
+Decimal ParseDecimal(QByteArrayView text)
+{
+    std::optional<double> v = ParseNumber(text);
+    if (!v) return Decimal();
+    double scaled = *v * double(Decimal::Scale);
+    if (!(std::fabs(scaled) < 9.2e18)) return Decimal();
+    return Decimal::FromRaw(std::llrint(scaled));  // current rounding mode: ties to even
+}
+
+int ParseIntDigits(QByteArrayView text)
+{
+    std::int64_t v = 0;
+    bool any = false;
+    for (char ch : text) {
+        if (!IsDigit(ch)) continue;
+        any = true;
+        v = v * 10 + (ch - '0');
+        if (v > std::numeric_limits<int>::max()) return 0;
+    }
+    return any ? int(v) : 0;
+}
+
+int StrToInt(QByteArrayView text)
+{
+    int v = 0;
+    if (!TryStrToInt(text, v)) ConversionError(text, "integer value");
+    return v;
+}
+
+TDateTime ParseDate(QByteArrayView text)
+{
+    if (text.isEmpty()) return {};
+    int y = 0, m = 0, d = 0;
+    TDateTime r;
+    if (!TryStrToInt(Copy(text, 1, 4), y) || !TryStrToInt(Copy(text, 6, 2), m)
+        || !TryStrToInt(Copy(text, 9, 2), d) || !TryEncodeDate(y, m, d, r))
+        ConversionError(text, "date");
+    return r;
+}
+
+TDateTime ParseDateTime(QByteArrayView text)
+{
+    if (text.isEmpty()) return {};
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    bool ok;
+    QByteArrayView sec;
+    if (text.contains('/')) {
+        ok = TryStrToInt(Copy(text, 1, 2), d) && TryStrToInt(Copy(text, 4, 2), mo)
+             && TryStrToInt(Copy(text, 7, 4), y);
+        const bool sep = text.size() >= 11 && (text[10] == 'T' || text[10] == ' ');
+        const qsizetype hp = sep ? 12 : 11;
+        ok = ok && TryStrToInt(Copy(text, hp, 2), h) && TryStrToInt(Copy(text, hp + 3, 2), mi);
+        sec = Copy(text, hp + 6, 2);
+    } else {
+        ok = TryStrToInt(Copy(text, 1, 4), y) && TryStrToInt(Copy(text, 6, 2), mo)
+             && TryStrToInt(Copy(text, 9, 2), d) && TryStrToInt(Copy(text, 12, 2), h)
+             && TryStrToInt(Copy(text, 15, 2), mi);
+        sec = Copy(text, 18, 2);
+    }
+    if (!TryStrToInt(sec, s)) s = 0;
+    TDateTime date, time;
+    if (!ok || !TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, mi, s, 0, time))
+        ConversionError(text, "date and time");
+    return Combine(date, time);
+}
+
+TDateTime ParseTime(QByteArrayView text)
+{
+    if (text.isEmpty()) return {};
+    int h = 0, m = 0, s = 0;
+    TDateTime r;
+    if (!TryStrToInt(Copy(text, 1, 2), h) || !TryStrToInt(Copy(text, 4, 2), m)
+        || !TryStrToInt(Copy(text, 7, 2), s) || !TryEncodeTime(h, m, s, 0, r))
+        ConversionError(text, "time");
+    return r;
+}
+
+bool IsUtf8Declared(QByteArrayView text)
+{
+    char head[50];
+    const qsizetype n = std::min<qsizetype>(50, text.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char c = text[i];
+        head[i] = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+    }
+    QByteArrayView h(head, n);
+    qsizetype p = Find(h, "encoding");
+    return p >= 0 && Find(h, "utf-8", p + 1) >= 0;
+}
+
+QString DecodeUtf8Strict(QByteArrayView bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = dec(bytes);
+    if (dec.hasError()) return {};
+    return s;
+}
+
+}  // namespace leitor
+
+// ============================================================================
+// TLeitor
+
+using namespace leitor;
+
+TLeitor::TLeitor() = default;
+
+void TLeitor::SetArquivo(QByteArray text)
+{
+    arquivo_ = std::move(text);
+    nivel_[0] = Slice{arquivo_, 0, arquivo_.size()};
+}
+
+void TLeitor::SetArquivoText(QStringView text) { SetArquivo(EncodeCp1252(text)); }
+
+QString TLeitor::Arquivo() const { return Text(arquivo_); }
+QString TLeitor::Grupo() const { return Text(grupo_.View()); }
+
+void TLeitor::GrupoArquivo() { grupo_ = Slice{arquivo_, 0, arquivo_.size()}; }
+
+void TLeitor::GrupoNivel(int k)
+{
+    grupo_ = (k >= 0 && k <= 10) ? nivel_[std::size_t(k)] : Slice{};
+}
+
+QString TLeitor::Nivel(int k) const
+{
+    if (k < 0 || k > 10) return {};
+    return Text(nivel_[std::size_t(k)].View());
+}
+
+TLeitor::Slice TLeitor::SliceOf(const Slice& parent, qsizetype off, qsizetype len) const
+{
+    return Slice{parent.owner, parent.off + off, len};
+}
+
+QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrencia,
+                               QByteArrayView tagFim)
+{
+    nivel_[0] = Slice{arquivo_, 0, arquivo_.size()};
+    if (Trim(tagFim).isEmpty()) tagFim = tagInicio;
+    grupo_ = Slice{};
+    if (nivel < 1 || nivel > 10) return {};
+    const Slice source = nivel_[std::size_t(nivel - 1)];
+    const QByteArrayView src = source.View();
+
+    const Tag fecha({"</", tagFim, ">"});
+    const Tag fechaNs({"</", tagFim, ":"});
+
+    // Skip ocorrencia - 1 groups: each time drop through the first closing tag.
+    const int skip = std::max(0, ocorrencia - 1);
+    int done = 0;
+    qsizetype off = 0;
+    SkipMemo* memo = nullptr;
+    for (SkipMemo& m : skip_)
+        if (m.skipped >= 0 && m.source == source && m.fim == tagFim) memo = &m;
+    if (memo && memo->skipped <= skip) {
+        done = memo->skipped;
+        off = memo->offset;
+    }
+    bool missing = false;
+    for (; done < skip; ++done) {
+        const qsizetype p = Find(src, fecha.View(), off);
+        if (p < 0) {
+            missing = true;
+            break;
+        }
+        off = p + fecha.size();
+    }
+    if (skip > 0) {
+        if (!memo) {
+            memo = &skip_[skipNext_];
+            skipNext_ = (skipNext_ + 1) % skip_.size();
+            memo->fim = tagFim.toByteArray();
+            memo->source = source;
+        }
+        memo->skipped = done;
+        memo->offset = off;
+    }
+    if (missing) return {};  // fewer groups than asked for
+    const QByteArrayView rest = src.sliced(off);
+
+    // Only the text up to the first closing tag is searched for the start.
+    qsizetype cut;
+    qsizetype c = Find(rest, fecha.View());
+    if (c >= 0) {
+        cut = c + fecha.size();
+    } else {
+        c = Find(rest, fechaNs.View());
+        cut = c >= 0 ? c + fechaNs.size() : std::min(tagFim.size() + 3, rest.size());
+    }
+    const QByteArrayView head = rest.first(cut);
+
+    qsizetype s = Find(head, Tag({"<", tagInicio, ">"}).View());
+    if (s < 0) s = Find(head, Tag({"<", tagInicio, " "}).View());
+    if (s < 0) s = Find(head, Tag({"<", tagInicio, ":"}).View());
+    if (s < 0) return {};
+
+    qsizetype end;
+    qsizetype e = Find(rest, fecha.View(), s);
+    if (e >= 0) {
+        end = e + fecha.size();
+    } else {
+        e = Find(rest, fechaNs.View(), s);
+        if (e < 0) return {};
+        end = e + fechaNs.size();
+    }
+    while (end > s && static_cast<unsigned char>(rest[end - 1]) <= ' ') --end;
+
+    const Slice g = SliceOf(source, off + s, end - s);
+    nivel_[std::size_t(nivel)] = g;
+    grupo_ = g;
+    return g.View();
+}
+
+QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) const
+{
+    const QByteArrayView g = grupo_.View();
+    const QByteArrayView t = Trim(tag);
+    const Tag abre({"<", t, ">"}, true);
+    const qsizetype p = IndexOfUpper(g, abre.View());
+    qsizetype e;
+    const QByteArrayView stop = Trim(tagParada);
+    if (!stop.isEmpty()) {
+        e = IndexOfUpper(g, Tag({"<", stop, ">"}, true).View());
+        if (e < 0) e = p;
+    } else {
+        e = IndexOfUpper(g, Tag({"</", t, ">"}, true).View());
+    }
+    if (e < p || e < 0) return {};
+    qsizetype start;
+    if (p >= 0) {
+        start = p + abre.size();
+    } else {
+        start = 0;
+        for (qsizetype i = e - 1; i >= 0; --i)
+            if (g[i] == '>') { start = i + 1; break; }
+    }
+    if (e <= start) return {};
+    return Trim(g.sliced(start, e - start));
+}
+
+QString TLeitor::Str(QByteArrayView tag, QByteArrayView tagParada) const
+{
+    QByteArrayView v = Valor(tag, tagParada);
+    if (v.isEmpty()) return {};
+    if (!v.contains('&') && !v.contains('<')) return Text(v);
+    return Text(DecodeFieldText(v));
+}
+
+QString TLeitor::StrOrig(QByteArrayView tag, QByteArrayView tagParada) const
+{
+    return Text(Valor(tag, tagParada));
+}
+
+int TLeitor::Int(QByteArrayView tag, QByteArrayView tagParada) const
+{
+    return ParseIntDigits(Valor(tag, tagParada));
+}
+
+Decimal TLeitor::Dec(QByteArrayView tag, QByteArrayView tagParada) const
+{
+    return ParseDecimal(Valor(tag, tagParada));
+}
+
+double TLeitor::Dbl(QByteArrayView tag, QByteArrayView tagParada) const
+{
+    return ParseNumber(Valor(tag, tagParada)).value_or(0.0);
+}
+
+TDateTime TLeitor::Dat(QByteArrayView tag, QByteArrayView tagParada) const
+{
+    return ParseDate(Valor(tag, tagParada));
+}
+
+TDateTime TLeitor::DatHor(QByteArrayView tag, QByteArrayView tagParada) const
+{
+    return ParseDateTime(Valor(tag, tagParada));
+}
+
+TDateTime TLeitor::Hor(QByteArrayView tag, QByteArrayView tagParada) const
+{
+    return ParseTime(Valor(tag, tagParada));
+}
+
+QString TLeitor::CNPJCPF(QByteArrayView tagParada) const
+{
+    QString r = Str("CNPJ", tagParada);
+    if (r.trimmed().isEmpty()) r = Str("CPF", tagParada);
+    return r;
+}
+
+QByteArrayView TLeitor::AtributoBytes(QByteArrayView atributo, QByteArrayView tag) const
+{
+    const QByteArrayView g = grupo_.View();
+    if (atributo.isEmpty()) return {};
+    const bool explicitEq = atributo.endsWith('=');
+    auto hitFrom = [&](qsizetype from, qsizetype& hitLen) -> qsizetype {
+        if (explicitEq) {
+            hitLen = atributo.size();
+            return Find(g, atributo, from);
+        }
+        Tag eq({atributo, "="});
+        qsizetype p = Find(g, eq.View(), from);
+        if (p < 0) p = Find(g, Tag({atributo, " "}).View(), from);
+        hitLen = atributo.size() + 1;
+        return p;
+    };
+    qsizetype hitLen = 0;
+    qsizetype p = hitFrom(0, hitLen);
+    if (p >= 0 && !tag.isEmpty()) {
+        qsizetype t = Find(g, tag);
+        if (t > p) p = hitFrom(t, hitLen);
+    }
+    if (p < 0) return {};
+    qsizetype i = p + hitLen;
+    while (i < g.size() && g[i] == ' ') ++i;
+    qsizetype dq = g.indexOf('"', i);
+    qsizetype sq = g.indexOf('\'', i);
+    qsizetype q = dq < 0 ? sq : (sq < 0 ? dq : std::min(dq, sq));
+    if (q < 0) return {};
+    qsizetype close = g.indexOf(g[q], q + 1);
+    if (close < 0) return {};
+    return Trim(g.sliced(q + 1, close - q - 1));
+}
+
+QString TLeitor::Atributo(QByteArrayView atributo, QByteArrayView tag) const
+{
+    QByteArrayView v = AtributoBytes(atributo, tag);
+    if (v.isEmpty()) return {};
+    return Text(DecodeFieldText(v));
+}
+
+// ---- text interface -----------------------------------------------------------
+
+QString TLeitor::rExtrai(int nivel, QStringView tagInicio, int ocorrencia, QStringView tagFim)
+{
+    return Text(Extrai(nivel, EncodeCp1252(tagInicio), ocorrencia, EncodeCp1252(tagFim)));
+}
+
+QVariant TLeitor::rCampo(TTipoCampo tipo, QStringView tag, QStringView tagParada)
+{
+    const QByteArray t = EncodeCp1252(tag);
+    const QByteArray stop = EncodeCp1252(tagParada);
+    switch (tipo) {
+    case TTipoCampo::tcStr: return Str(t, stop);
+    case TTipoCampo::tcStrOrig: return StrOrig(t, stop);
+    case TTipoCampo::tcInt: return Int(t, stop);
+    case TTipoCampo::tcDe2:
+    case TTipoCampo::tcDe3:
+    case TTipoCampo::tcDe4:
+    case TTipoCampo::tcDe6:
+    case TTipoCampo::tcDe10: return QVariant::fromValue(Dec(t, stop));
+    case TTipoCampo::tcDat: return QVariant::fromValue(Dat(t, stop));
+    case TTipoCampo::tcDatHor: return QVariant::fromValue(DatHor(t, stop));
+    case TTipoCampo::tcHor: return QVariant::fromValue(Hor(t, stop));
+    case TTipoCampo::tcEsp: break;
+    }
+    throw VerixaError(QStringLiteral("Tag <") + tag.trimmed().toString().toUpper()
+                      + QStringLiteral("> com conteúdo inválido. ") + Text(Valor(t, stop)));
+}
+
+QString TLeitor::rCampoCNPJCPF(QStringView tagParada) { return CNPJCPF(EncodeCp1252(tagParada)); }
+
+QString TLeitor::rAtributo(QStringView atributo, QStringView tag)
+{
+    return Atributo(EncodeCp1252(atributo), EncodeCp1252(tag));
+}
+
+int TLeitor::PosLast(QStringView sub, QStringView text)
+{
+    if (sub.isEmpty()) return 0;
+    return int(text.lastIndexOf(sub) + 1);
+}
+
+void TLeitor::GroupStore() { group_.push_back(grupo_); }
+
+void TLeitor::GroupRestore(bool pop)
+{
+    if (group_.empty()) {
+        GrupoArquivo();
+        return;
+    }
+    grupo_ = group_.back();
+    if (pop) group_.pop_back();
+}
+
+void TLeitor::CarregarArquivo(QIODevice& stream)
+{
+    SetArquivo(stream.readAll());
+}
+
+void TLeitor::CarregarArquivo(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw VerixaError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = EncodeCp1252(DecodeUtf8Strict(bytes.mid(3)));
+    // The lines of the file joined by line breaks, the last one ended too.
+    QByteArray joined;
+    joined.reserve(bytes.size() + 2);
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        qsizetype j = i;
+        while (j < bytes.size() && bytes[j] != '\r' && bytes[j] != '\n') ++j;
+        joined.append(bytes.constData() + i, j - i);
+        joined.append("\r\n");
+        if (j < bytes.size() && bytes[j] == '\r') ++j;
+        if (j < bytes.size() && bytes[j] == '\n') ++j;
+        i = j;
+    }
+    SetArquivo(joined);
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "base/decimal.h"
+#include "base/tdatetime.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <array>
+#include <optional>
+#include <vector>
+
+// Value kinds of a field read with TLeitor::rCampo.
+enum class TTipoCampo {
+    tcStr,      // text, field-text decoded
+    tcStrOrig,  // text as found (CFOP, references, CODIF)
+    tcInt,      // digits only, 32 bits, 0 when empty or too large
+    tcDe2, tcDe3, tcDe4, tcDe6, tcDe10,  // decimal, any number of places
+    tcDat,      // YYYY-MM-DD
+    tcDatHor,   // YYYY-MM-DDThh:mm:ss or DD/MM/YYYY hh:mm:ss
+    tcHor,      // hh:mm:ss
+    tcEsp,      // digits-only text of the writers; not converted by this reader
+};
+
+// The text-search state of one XML reader.
+//
+// The text is held one byte per character in the reading code page (CP1252),
+// so every search works on raw bytes and a field value becomes a QString only
+// when it is returned. Groups are slices of the text they were extracted from;
+// a slice keeps its text alive, so Grupo and the Nivel entries stay valid when
+// Arquivo is replaced.
+//
+// Searches are plain substring searches with their first occurrence; group and
+// attribute names match case-sensitively, field tags case-insensitively (ASCII).
+class TLeitor {
+public:
+    TLeitor();
+
+    // The whole text being read (bytes in the reading code page).
+    void SetArquivo(QByteArray text);
+    void SetArquivoText(QStringView text);  // characters outside CP1252 become '?'
+    QString Arquivo() const;
+    QByteArrayView ArquivoBytes() const { return arquivo_; }
+
+    // The group most recently extracted: the scope of field and attribute reads.
+    QString Grupo() const;
+    QByteArrayView GrupoBytes() const { return grupo_.View(); }
+    // Makes the whole text, or the group last extracted at level k, the current group.
+    void GrupoArquivo();
+    void GrupoNivel(int k);
+    // Entry 0 is Arquivo (as of the last extraction); entry k (1..10) the last
+    // group extracted at level k.
+    QString Nivel(int k) const;
+
+    // Not used by this reader: decimal fields as digit strings with implied places.
+    bool FloatIsIntString = false;
+
+    // ---- primitives with text arguments (the documented interface) ----------
+    QString rExtrai(int nivel, QStringView tagInicio, int ocorrencia = 1,
+                    QStringView tagFim = {});
+    // The converted value: QString for the text kinds, int, Decimal or TDateTime.
+    // Throws VerixaError for a kind it does not convert and for malformed dates.
+    QVariant rCampo(TTipoCampo tipo, QStringView tag, QStringView tagParada = {});
+    QString rCampoCNPJCPF(QStringView tagParada = {});
+    QString rAtributo(QStringView atributo, QStringView tag = {});
+    static int PosLast(QStringView sub, QStringView text);
+    void GroupStore();
+    void GroupRestore(bool pop = true);
+    void CarregarArquivo(const QString& path);
+    void CarregarArquivo(QIODevice& stream);
+
+    // ---- the same primitives on ASCII names, used by the document reader -----
+    // Empty view when the group is absent.
+    QByteArrayView Extrai(int nivel, QByteArrayView tagInicio, int ocorrencia = 1,
+                          QByteArrayView tagFim = {});
+    // The trimmed raw value of a field tag inside Grupo (no decoding).
+    QByteArrayView Valor(QByteArrayView tag, QByteArrayView tagParada = {}) const;
+    QString Str(QByteArrayView tag, QByteArrayView tagParada = {}) const;
+    QString StrOrig(QByteArrayView tag, QByteArrayView tagParada = {}) const;
+    int Int(QByteArrayView tag, QByteArrayView tagParada = {}) const;
+    Decimal Dec(QByteArrayView tag, QByteArrayView tagParada = {}) const;
+    double Dbl(QByteArrayView tag, QByteArrayView tagParada = {}) const;
+    TDateTime Dat(QByteArrayView tag, QByteArrayView tagParada = {}) const;
+    TDateTime DatHor(QByteArrayView tag, QByteArrayView tagParada = {}) const;
+    TDateTime Hor(QByteArrayView tag, QByteArrayView tagParada = {}) const;
+    QString CNPJCPF(QByteArrayView tagParada = {}) const;
+    QString Atributo(QByteArrayView atributo, QByteArrayView tag = {}) const;
+    QByteArrayView AtributoBytes(QByteArrayView atributo, QByteArrayView tag = {}) const;
+
+private:
+    // A slice of a byte buffer that keeps the buffer alive.
+    struct Slice {
+        QByteArray owner;
+        qsizetype off = 0;
+        qsizetype len = 0;
+        QByteArrayView View() const { return QByteArrayView(owner.constData() + off, len); }
+        bool operator==(const Slice& o) const
+        {
+            return owner.constData() == o.owner.constData() && off == o.off && len == o.len;
+        }
+    };
+    Slice SliceOf(const Slice& parent, qsizetype off, qsizetype len) const;
+
+    QByteArray arquivo_;
+    Slice grupo_;
+    std::array<Slice, 11> nivel_;
+    std::vector<Slice> group_;
+
+    // Where the occurrence skip of the last extraction stopped, so that reading
+    // occurrences 1, 2, 3 ... of a repeated group costs one pass, not one per
+    // occurrence.
+    struct SkipMemo {
+        Slice source;
+        QByteArray fim;
+        int skipped = -1;
+        qsizetype offset = 0;
+    };
+    std::array<SkipMemo, 4> skip_;
+    std::size_t skipNext_ = 0;
+};
+
+// Conversions of the reader, exposed for their tests.
+namespace leitor {
+
+// Leading and trailing bytes <= ' ' removed.
+QByteArrayView Trim(QByteArrayView s);
+// Field-text decoding: CDATA markers, the five character entities and hex references.
+QByteArray DecodeFieldText(QByteArrayView value);
+// Both "." and "," as decimal separator, the last one kept; nullopt when not a number.
+std::optional<double> ParseNumber(QByteArrayView text);
+// ParseNumber rounded to four places, ties to even; 0 when not a number or out of range.
+Decimal ParseDecimal(QByteArrayView text);
+// Digits only, as a 32-bit integer; 0 when none or too large.
+int ParseIntDigits(QByteArrayView text);
+// Date, date-time and time kinds; empty gives 0; malformed throws VerixaError.
+TDateTime ParseDate(QByteArrayView text);
+TDateTime ParseDateTime(QByteArrayView text);
+TDateTime ParseTime(QByteArrayView text);
+// A whole integer as Delphi's StrToInt takes it: optional sign, decimal digits.
+// Throws VerixaError "'TEXT' is not a valid integer value" otherwise.
+int StrToInt(QByteArrayView text);
+// True when "encoding" occurs in the first 50 characters, lower-cased, and
+// "utf-8" after it.
+bool IsUtf8Declared(QByteArrayView text);
+// Strict UTF-8 decoding; empty when the bytes are not valid UTF-8.
+QString DecodeUtf8Strict(QByteArrayView bytes);
+// Case-insensitive (ASCII) search of an upper-case needle; -1 when absent.
+qsizetype IndexOfUpper(QByteArrayView hay, QByteArrayView upperNeedle, qsizetype from = 0);
+
+}

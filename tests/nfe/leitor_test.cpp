@@ -1,0 +1,331 @@
+// The text-search primitives of the XML reader, one table per step.
+#include "base/verixaerror.h"
+#include "nfe/leitor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+namespace {
+
+struct ExtraiCase {
+    const char* texto;
+    const char* inicio;
+    int ocorrencia;
+    const char* fim;
+    const char* esperado;
+};
+
+TEST(LeitorExtrai, GroupsByStartTagOccurrenceAndEndTag)
+{
+    const ExtraiCase cases[] = {
+        {"<a><b>1</b></a>", "b", 1, "", "<b>1</b>"},
+        {"<a><b x=\"1\">2</b></a>", "b", 1, "", "<b x=\"1\">2</b>"},
+        {"<a><B>1</B></a>", "b", 1, "", ""},                        // groups match case-sensitively
+        {"<d>1</d> <d>2</d> <d>3</d>", "d", 2, "", "<d>2</d>"},
+        {"<d>1</d> <d>2</d> <d>3</d>", "d", 3, "", "<d>3</d>"},
+        {"<d>1</d> <d>2</d> <d>3</d>", "d", 4, "", ""},
+        {"<b>1", "b", 1, "", ""},                                    // no closing tag
+        {"<x></b><b>1</b>", "b", 1, "", ""},                          // start after the first closing tag
+        {"<b:x>1</b:x>", "b", 1, "", "<b:x>1</b:"},                  // prefixed form
+        {"<det nItem=\"1\"><p/></det>", "det nItem=\"1\"", 1, "det", "<det nItem=\"1\"><p/></det>"},
+        {"<det nItem=\"01\"><p/></det>", "det nItem=\"1\"", 1, "det", ""},
+        {"<ICMS><ICMSST><CST>60</CST></ICMSST></ICMS>", "ICMSST", 1, "", "<ICMSST><CST>60</CST></ICMSST>"},
+        {"<ICMS><ICMS60/></ICMS>", "ICMSST", 1, "", ""},
+        {"", "b", 1, "", ""},
+    };
+    for (const ExtraiCase& c : cases) {
+        TLeitor L;
+        L.SetArquivo(c.texto);
+        EXPECT_EQ(L.rExtrai(1, QString::fromUtf8(c.inicio), c.ocorrencia, QString::fromUtf8(c.fim)),
+                  QString::fromUtf8(c.esperado))
+            << c.texto << " / " << c.inicio << " #" << c.ocorrencia;
+    }
+}
+
+TEST(LeitorExtrai, LevelsNestAndSetGrupo)
+{
+    TLeitor L;
+    L.SetArquivo("<emit><xNome>E</xNome><ender><xNome>R</xNome></ender></emit><dest><ender>D</ender></dest>");
+    EXPECT_EQ(L.rExtrai(1, u"emit"), u"<emit><xNome>E</xNome><ender><xNome>R</xNome></ender></emit>");
+    EXPECT_EQ(L.Grupo(), L.Nivel(1));
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcStr, u"xNome").toString(), u"E");
+    EXPECT_EQ(L.rExtrai(2, u"ender"), u"<ender><xNome>R</xNome></ender>");
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcStr, u"xNome").toString(), u"R");
+    // A failed extraction empties Grupo but keeps the level's last group.
+    EXPECT_EQ(L.rExtrai(2, u"nada"), u"");
+    EXPECT_EQ(L.Grupo(), u"");
+    EXPECT_EQ(L.Nivel(2), u"<ender><xNome>R</xNome></ender>");
+    EXPECT_EQ(L.Nivel(0), L.Arquivo());
+}
+
+TEST(LeitorExtrai, ManyOccurrencesReadInOnePass)
+{
+    QByteArray texto = "<cobr>";
+    for (int i = 0; i < 20000; ++i) texto += "<dup><nDup>" + QByteArray::number(i) + "</nDup></dup>";
+    texto += "</cobr>";
+    TLeitor L;
+    L.SetArquivo(texto);
+    int n = 0;
+    for (int i = 1; !L.Extrai(1, "dup", i).isEmpty(); ++i) {
+        ASSERT_EQ(L.Int("nDup"), i - 1);
+        ++n;
+    }
+    EXPECT_EQ(n, 20000);
+    // Going back to an earlier occurrence still finds it.
+    L.Extrai(1, "dup", 3);
+    EXPECT_EQ(L.Int("nDup"), 2);
+}
+
+struct CampoCase {
+    const char* grupo;
+    const char* tag;
+    const char* parada;
+    const char* esperado;
+};
+
+TEST(LeitorCampo, ValueOfTheFirstTagInsideGrupo)
+{
+    const CampoCase cases[] = {
+        {"<g><xNome>Ana</xNome></g>", "xNome", "", "Ana"},
+        {"<g><UFcons>SP</UFcons></g>", "UFCons", "", "SP"},           // tags match in any case
+        {"<g><xnome>Ana Maria</XNOME></g>", "xNome", "", "Ana Maria"},
+        {"<g><xNome>  Ana \r\n</xNome></g>", "xNome", "", "Ana"},     // trimmed
+        {"<g><xNome></xNome></g>", "xNome", "", ""},
+        {"<g><xNome/></g>", "xNome", "", ""},
+        {"<g></g>", "xNome", "", ""},
+        {"<g><xNome a=\"1\">Ana</xNome></g>", "xNome", "", "Ana"},    // attributes: after the last '>'
+        {"<g></xNome><xNome>Ana</xNome></g>", "xNome", "", ""},       // closing before opening
+        {"<g><a>1</a><b>2</b></g>", "a", "b", "1</a>"},               // up to the stop tag
+        {"<g><a>1</a></g>", "a", "b", ""},                            // stop tag absent
+        {"<g><v>1</v><v>2</v></g>", "v", "", "1"},
+        {"<g>livre</v></g>", "v", "", "livre"},
+    };
+    for (const CampoCase& c : cases) {
+        TLeitor L;
+        L.SetArquivo(c.grupo);
+        L.GrupoArquivo();
+        EXPECT_EQ(L.rCampo(TTipoCampo::tcStr, QString::fromUtf8(c.tag), QString::fromUtf8(c.parada))
+                      .toString(),
+                  QString::fromUtf8(c.esperado))
+            << c.grupo << " / " << c.tag;
+    }
+}
+
+TEST(LeitorCampo, KindsConvertTheValue)
+{
+    TLeitor L;
+    L.SetArquivo("<g><i>-3</i><j>1.500</j><d>1.234,56</d><x>abc</x><c>5102</c>"
+                 "<t>&amp;lt;b&amp;gt;</t><h>10:20:30</h><e>1</e></g>");
+    L.GrupoArquivo();
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcInt, u"i").toInt(), 3);
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcInt, u"j").toInt(), 1500);
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcInt, u"nada").toInt(), 0);
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcDe2, u"d").value<Decimal>(), Decimal::FromRaw(12345600));
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcDe2, u"j").value<Decimal>(), Decimal::FromRaw(15000));
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcDe2, u"x").value<Decimal>(), Decimal());
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcStrOrig, u"c").toString(), u"5102");
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcStr, u"t").toString(), u"<b>");
+    EXPECT_EQ(L.rCampo(TTipoCampo::tcStrOrig, u"t").toString(), u"&amp;lt;b&amp;gt;");
+    EXPECT_EQ(ToQTime(L.rCampo(TTipoCampo::tcHor, u"h").value<TDateTime>()), QTime(10, 20, 30));
+    try {
+        L.rCampo(TTipoCampo::tcEsp, u" e ");
+        FAIL() << "no error";
+    } catch (const VerixaError& e) {
+        EXPECT_EQ(e.Message(), u"Tag <E> com conteúdo inválido. 1");
+    }
+}
+
+TEST(LeitorCampo, CnpjOrCpf)
+{
+    TLeitor L;
+    L.SetArquivo("<g><CNPJ> </CNPJ><CPF>123</CPF></g>");
+    L.GrupoArquivo();
+    EXPECT_EQ(L.rCampoCNPJCPF(), u"123");
+    L.SetArquivo("<g><CNPJ>456</CNPJ><CPF>123</CPF></g>");
+    L.GrupoArquivo();
+    EXPECT_EQ(L.rCampoCNPJCPF(), u"456");
+}
+
+struct TextoCase {
+    const char* entrada;
+    const char* esperado;  // UTF-8 of the expected text
+};
+
+TEST(LeitorDecode, FieldText)
+{
+    const TextoCase cases[] = {
+        {"A &amp; B", "A & B"},
+        {"&amp;lt;", "<"},                    // "&amp;" first, then "&lt;"
+        {"&lt;&gt;&quot;&#39;", "<>\"'"},
+        {"&#45;", "&#45;"},                   // decimal references other than &#39; stay
+        {"Caf&#xE9;", "Café"},
+        {"&#x4142;", "AB"},                   // successive pairs of digits
+        {"&#xZZ;", "ZZ"},                     // not hex: the digits themselves
+        {"&#x26;#x41;", "&#x41;"},            // no second pass over a replacement
+        {"<![CDATA[a &amp; b]]>", "a &amp; b"},
+        {"x<![CDATA[ y ]]>z", "x y z"},
+        {"  a  ", "a"},
+        {"&#x", "&#x"},
+    };
+    for (const TextoCase& c : cases) {
+        QByteArray out = leitor::DecodeFieldText(c.entrada);
+        EXPECT_EQ(QString::fromLatin1(out), QString::fromUtf8(c.esperado)) << c.entrada;
+    }
+}
+
+struct NumeroCase {
+    const char* texto;
+    std::int64_t raw;  // ten-thousandths
+};
+
+TEST(LeitorNumero, DecimalFieldsAcceptDotAndComma)
+{
+    const NumeroCase cases[] = {
+        {"10.5", 105000},      {"10,5", 105000},      {"1.234,56", 12345600},
+        {"1,234.56", 12345600}, {"1234.56", 12345600}, {" 7 ", 70000},
+        {"-0.25", -2500},      {"1.2.3", 123000},     {"abc", 0},
+        {"", 0},               {"1,", 10000},         {",5", 5000},
+        {"1e3", 10000000},     {"0.12344", 1234},     {"0.12346", 1235},
+        {"1 000", 0},          {"1e999", 0},          {"nan", 0},
+        {"99999999999999999999", 0},                  {"+2", 20000},
+    };
+    for (const NumeroCase& c : cases)
+        EXPECT_EQ(leitor::ParseDecimal(c.texto).Raw(), c.raw) << c.texto;
+    EXPECT_FALSE(leitor::ParseNumber("x").has_value());
+    EXPECT_DOUBLE_EQ(*leitor::ParseNumber("4.00"), 4.0);
+    EXPECT_DOUBLE_EQ(*leitor::ParseNumber("6,4900000000"), 6.49);
+}
+
+TEST(LeitorNumero, IntegerFieldsKeepOnlyDigits)
+{
+    const struct {
+        const char* texto;
+        int valor;
+    } cases[] = {{"-3", 3}, {"1.500", 1500}, {"00012", 12}, {"", 0},
+                 {"abc", 0}, {"2147483647", 2147483647}, {"2147483648", 0}};
+    for (const auto& c : cases) EXPECT_EQ(leitor::ParseIntDigits(c.texto), c.valor) << c.texto;
+}
+
+struct DataCase {
+    const char* texto;
+    const char* esperado;  // "yyyy-MM-dd HH:mm:ss", "" for an empty date, "!" for an error
+};
+
+void CheckDates(TDateTime (*parse)(QByteArrayView), std::initializer_list<DataCase> cases)
+{
+    for (const DataCase& c : cases) {
+        if (std::string(c.esperado) == "!") {
+            EXPECT_THROW(parse(c.texto), VerixaError) << c.texto;
+            continue;
+        }
+        TDateTime v = parse(c.texto);
+        if (*c.esperado == 0) {
+            EXPECT_EQ(v.Value, 0.0) << c.texto;
+            continue;
+        }
+        EXPECT_EQ(ToQDateTime(v).toString(u"yyyy-MM-dd HH:mm:ss"), QString::fromUtf8(c.esperado))
+            << c.texto;
+    }
+}
+
+TEST(LeitorData, DateTimeForms)
+{
+    CheckDates(&leitor::ParseDateTime, {
+        {"2023-07-17T10:05:00-03:00", "2023-07-17 10:05:00"},
+        {"2023-07-17T10:05", "2023-07-17 10:05:00"},
+        {"2023-07-17T10:05:xx", "2023-07-17 10:05:00"},
+        {"17/07/2023 10:05:00", "2023-07-17 10:05:00"},
+        {"17/07/2023T10:05:09", "2023-07-17 10:05:09"},
+        {"17/07/202310:05:09", "2023-07-17 10:05:09"},
+        {"", ""},
+        {"2023-07-17", "!"},
+        {"2023-13-01T00:00:00", "!"},
+        {"2023-02-29T00:00:00", "!"},
+        {"2024-02-29T23:59:59", "2024-02-29 23:59:59"},
+        {"2023-07-17T24:00:00", "!"},
+        {"2023-07-17T10:05:61", "!"},
+        {"abc", "!"},
+        {"17/07/2023", "!"},
+    });
+}
+
+TEST(LeitorData, DateAndTimeForms)
+{
+    CheckDates(&leitor::ParseDate, {
+        {"2023-07-17", "2023-07-17 00:00:00"},
+        {"2023-07-17T10:00:00", "2023-07-17 00:00:00"},  // cut after the day
+        {"", ""},
+        {"17/07/2023", "!"},
+        {"2023-02-30", "!"},
+        {"2023-7-17", "!"},
+        {"0000-01-01", "!"},
+    });
+    CheckDates(&leitor::ParseTime, {
+        {"08:30:15", "1899-12-30 08:30:15"},
+        {"", ""},
+        {"25:00:00", "!"},
+        {"08:30", "!"},
+    });
+}
+
+TEST(LeitorAtributo, QuotesTagAndForms)
+{
+    const struct {
+        const char* grupo;
+        const char* atributo;
+        const char* tag;
+        const char* esperado;
+    } cases[] = {
+        {"<infNFe Id=\"NFe1\" versao=\"4.00\">", "Id", "", "NFe1"},
+        {"<infNFe Id='NFe1' versao='4.00'>", "versao", "", "4.00"},
+        {"<nfeProc versao=\"9.99\"><infNFe versao=\"4.00\">", "versao", "infNFe", "4.00"},
+        {"<nfeProc versao=\"9.99\"><infNFe versao=\"4.00\">", "versao", "", "9.99"},
+        {"<obsCont xCampo = 'a b'>", "xCampo", "", "a b"},
+        {"<obsCont xCampo=' x '>", "xCampo=", "", "x"},
+        {"<obsCont xCampo='a&amp;b'>", "xCampo", "", "a&b"},
+        {"<obsCont xcampo='a'>", "xCampo", "", ""},       // attributes match case-sensitively
+        {"<obsCont xCampo=a>", "xCampo", "", ""},         // no quote
+        {"<obsCont xCampo='a>", "xCampo", "", ""},        // no closing quote
+        {"<Reference URI=\"#NFe1\">", "URI", "Reference", "#NFe1"},
+    };
+    for (const auto& c : cases) {
+        TLeitor L;
+        L.SetArquivo(c.grupo);
+        L.GrupoArquivo();
+        EXPECT_EQ(L.rAtributo(QString::fromUtf8(c.atributo), QString::fromUtf8(c.tag)),
+                  QString::fromUtf8(c.esperado))
+            << c.grupo;
+    }
+}
+
+TEST(LeitorUtil, PosLastGroupStackAndUtf8Declaration)
+{
+    EXPECT_EQ(TLeitor::PosLast(u">", u"<a><b>"), 6);
+    EXPECT_EQ(TLeitor::PosLast(u"x", u"<a>"), 0);
+
+    TLeitor L;
+    L.SetArquivo("<a><b>1</b></a>");
+    L.rExtrai(1, u"b");
+    L.GroupStore();
+    L.rExtrai(1, u"a");
+    L.GroupRestore();
+    EXPECT_EQ(L.Grupo(), u"<b>1</b>");
+    L.GroupRestore();  // empty stack: the whole text
+    EXPECT_EQ(L.Grupo(), L.Arquivo());
+
+    const struct {
+        const char* texto;
+        bool utf8;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true},
+        {"<?xml version='1.0' ENCODING='utf-8'?>", true},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", false},
+        {"<?xml version=\"1.0\"?><a>utf-8 encoding</a>", false},
+        {"<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>", false},  // past 50 characters
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(leitor::IsUtf8Declared(c.texto), c.utf8) << c.texto;
+}
+
+}  // namespace
