@@ -73,6 +73,9 @@ const Gemeos kGemeos[] = {
         // the TXT layout carries motDesICMSST, so it keeps the model default.
         {"Det[].Imposto.ICMS.motDesICMSST", "[\"1\",\"1\"]", "[\"\",\"\"]"},
     }},
+    {"nfe310.txt", "nfe310.xml", {
+        {"Det[].Imposto.ICMS.motDesICMSST", "[\"1\",\"1\"]", "[\"\",\"\"]"},
+    }},
     {"nfe200.txt", "nfe200.xml", {
         {"Det[].Imposto.ICMS.motDesICMSST", "[\"1\",\"1\"]", "[\"\",\"\"]"},
     }},
