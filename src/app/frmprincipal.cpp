@@ -439,6 +439,7 @@ void TfrmPrincipal::applyGridLayout(QTableView* view, const int* widths, int cou
     view->verticalHeader()->setMinimumSectionSize(24);
     view->verticalHeader()->setDefaultSectionSize(24);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setMinimumSectionSize(8);
     for (int c = 0; c < count; ++c) view->setColumnWidth(c, widths[c]);
 }
 

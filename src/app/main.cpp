@@ -25,14 +25,13 @@ int main(int argc, char** argv)
         TFrMultEmp chooser(dm, messages);
         return chooser.ShowModal() == QDialog::Accepted;
     };
-    if (!DataModuleCreate(dataModule, startup)) return 1;
-
     TWindowServices services;
     services.Messages = &messages;
     services.FileDialogs = &fileDialogs;
-    TfrmPrincipal frmPrincipal(dataModule, services);
-    frmPrincipal.show();
+    std::unique_ptr<TfrmPrincipal> frmPrincipal = StartProgram(dataModule, startup, services);
+    if (!frmPrincipal) return 1;
     int result = app.exec();
+    frmPrincipal.reset();
     DM = nullptr;
     return result;
 }

@@ -6,6 +6,6 @@ QString DottedVersion(const QString& digits)
 {
     QString text = digits;
     for (int position : {1, 3, 5})
-        if (position <= text.size()) text.insert(position, u'.');
+        if (position < text.size()) text.insert(position, u'.');
     return text;
 }

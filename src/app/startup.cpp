@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "frmprincipal.h"
 #include "programversion.h"
 
 #include "base/inifile.h"
@@ -30,4 +31,13 @@ bool DataModuleCreate(TDM& dm, const TStartupServices& services)
         return fail();
     }
     return true;
+}
+
+std::unique_ptr<TfrmPrincipal> StartProgram(TDM& dm, const TStartupServices& startup,
+                                            const TWindowServices& window)
+{
+    if (!DataModuleCreate(dm, startup)) return nullptr;
+    auto frmPrincipal = std::make_unique<TfrmPrincipal>(dm, window);
+    frmPrincipal->show();
+    return frmPrincipal;
 }

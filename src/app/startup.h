@@ -4,9 +4,12 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class IMessages;
 class TDM;
+class TfrmPrincipal;
+struct TWindowServices;
 
 // What start-up needs from its surroundings; tests supply scripted ones.
 struct TStartupServices {
@@ -26,3 +29,9 @@ struct TStartupServices {
 // the latter shows "Não foi possível conectar no Banco!" under
 // "::: ERRO 001 :::" once. Returns true when the main window may be created.
 bool DataModuleCreate(TDM& dm, const TStartupServices& services);
+
+// The program after the application object: the data module's decision, then
+// the main window, created and shown. nullptr when start-up ended without a
+// main window (the program then ends).
+std::unique_ptr<TfrmPrincipal> StartProgram(TDM& dm, const TStartupServices& startup,
+                                            const TWindowServices& window);

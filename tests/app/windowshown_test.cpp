@@ -1,0 +1,169 @@
+#include "scriptedui.h"
+
+#include "app/frmprincipal.h"
+#include "app/programversion.h"
+#include "app/verixaapplication.h"
+#include "base/inifile.h"
+#include "db/dm.h"
+#include "fbtestdb.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window shown over the suite's back-office database, with a
+// settings file of its own and a chosen "today".
+class WindowShown : public FirebirdSuite {
+protected:
+    void SetUp() override
+    {
+        FirebirdSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        BackOfficeDb().Execute(QStringList{
+            "delete from empresa", "delete from conftela", "delete from terminal",
+            "insert into terminal (nreg, terminal, endereco, desativar) values (3, 'CAIXA 03', 'localhost:/pdv3.fdb', 'NAO')",
+            "insert into terminal (nreg, terminal, endereco, desativar) values (1, 'CAIXA 01', 'localhost:/pdv1.fdb', NULL)",
+            "insert into terminal (nreg, terminal, endereco, desativar) values (2, 'CAIXA 02', 'localhost:/pdv2.fdb', 'SIM')",
+        });
+        DefaultErrorDisplay::SetMessages(&errors);
+    }
+    void TearDown() override
+    {
+        DefaultErrorDisplay::SetMessages(nullptr);
+        window.reset();
+        FirebirdSuite::TearDown();
+    }
+
+    TfrmPrincipal& Show(QDate today)
+    {
+        ProgramVersion = "1011";
+        TWindowServices services;
+        services.Messages = &ui;
+        services.FileDialogs = &ui;
+        services.ConfIniPath = dir.filePath("Conf.ini");
+        services.Today = [today] { return today; };
+        window = std::make_unique<TfrmPrincipal>(Dm(), services);
+        window->Memo1->setPlainText("linha antiga");
+        window->show();
+        return *window;
+    }
+    TIniFile Ini() const { return TIniFile(dir.filePath("Conf.ini")); }
+
+    QTemporaryDir dir;
+    TScriptedUi ui;
+    TScriptedUi errors;
+    std::unique_ptr<TfrmPrincipal> window;
+};
+
+TEST_F(WindowShown, CaptionPagesTerminalsSwitchesAndStatusBar)
+{
+    BackOfficeDb().Execute(QStringList{
+        "insert into empresa (codigo, nome, cpf_cgc) values (1, 'MERCADO BOM PRECO LTDA', '12345678000190')",
+        "insert into conftela (sigla, status) values ('IMPXML_CAD_BARRA', 'SIM')",
+        "insert into conftela (sigla, status) values ('IMPXML_CAD_P', 'sim')",
+    });
+    TfrmPrincipal& w = Show(QDate(2025, 1, 10));
+
+    EXPECT_EQ(w.windowTitle(), "BRUMO VERIXA v 1.0.1.1");
+    EXPECT_EQ(ProgramVersion, "1.0.1.1");
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
+    EXPECT_FALSE(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet1)));
+    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+
+    // Active terminals in NREG order, the first selected.
+    QAbstractItemModel* terminals = w.DBGrid1->model();
+    ASSERT_EQ(terminals->rowCount(), 2);
+    EXPECT_EQ(terminals->index(0, 0).data().toString(), "CAIXA 01");
+    EXPECT_EQ(terminals->index(1, 0).data().toString(), "CAIXA 03");
+    EXPECT_EQ(terminals->index(1, 1).data().toString(), "localhost:/pdv3.fdb");
+    EXPECT_EQ(w.DBGrid1->currentIndex().row(), 0);
+    EXPECT_EQ(Dm().TBTerminal.FieldByName("ENDERECO").AsString(), "localhost:/pdv1.fdb");
+    // Choosing another row makes it the terminal of the audit.
+    w.DBGrid1->selectRow(1);
+    EXPECT_EQ(Dm().TBTerminal.FieldByName("TERMINAL").AsString(), "CAIXA 03");
+
+    // "SIM" only: lower case and a missing row count as off.
+    struct Switch {
+        QCheckBox* box;
+        bool on;
+    } switches[] = {{w.CBCad_CodBarra, true}, {w.CBCadProd_RELAC, false}, {w.CBCadProd_Trib, false}};
+    for (const Switch& s : switches) {
+        EXPECT_EQ(s.box->isChecked(), s.on) << s.box->objectName().toStdString();
+        EXPECT_EQ(s.box->isEnabledTo(w.PanelCadastro), s.on) << s.box->objectName().toStdString();
+    }
+
+    EXPECT_EQ(w.StatusPanel(0)->text(), "MERCADO BOM PRECO LTDA");
+    EXPECT_EQ(w.StatusPanel(1)->text(), BackOfficeDb().Name());
+    EXPECT_TRUE(errors.Calls.empty());
+    EXPECT_TRUE(ui.Calls.empty());
+}
+
+TEST_F(WindowShown, PeriodFromTodayAndFromTheSettingsFile)
+{
+    struct Case {
+        const char* name;
+        QDate today;
+        QString dataIni, dataFin;
+        QDate dti, dtf;
+    } cases[] = {
+        {"January", {2025, 1, 10}, "", "", {2024, 12, 1}, {2024, 12, 31}},
+        {"leap February", {2024, 3, 10}, "", "", {2024, 2, 1}, {2024, 2, 29}},
+        {"December", {2023, 12, 31}, "", "", {2023, 11, 1}, {2023, 11, 30}},
+        {"saved start only", {2024, 3, 10}, "05/05/2023", "", {2023, 5, 5}, {2024, 2, 29}},
+        {"saved period", {2024, 3, 10}, "01/06/2023", "30/06/2023", {2023, 6, 1}, {2023, 6, 30}},
+    };
+    for (const Case& c : cases) {
+        Ini().WriteString("NFE", "DATA_INI", c.dataIni);
+        Ini().WriteString("NFE", "DATA_FIN", c.dataFin);
+        TfrmPrincipal& w = Show(c.today);
+        EXPECT_EQ(w.DTi->date(), c.dti) << c.name;
+        EXPECT_EQ(w.DTf->date(), c.dtf) << c.name;
+        EXPECT_EQ(w.PeriodStart, c.dataIni) << c.name;
+        EXPECT_EQ(w.PeriodEnd, c.dataFin) << c.name;
+        window.reset();
+    }
+    EXPECT_TRUE(errors.Calls.empty());
+}
+
+TEST_F(WindowShown, AnInvalidSavedDateIsShownAndTheWindowStillOpens)
+{
+    BackOfficeDb().Execute("insert into empresa (codigo, nome) values (1, 'EMPRESA')");
+    Ini().WriteString("NFE", "DATA_INI", "31/02/2024");
+    TfrmPrincipal& w = Show(QDate(2024, 3, 10));
+    ASSERT_EQ(errors.Calls.size(), 1u);
+    EXPECT_EQ(errors.Calls[0].text, "'31/02/2024' is not a valid date");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.DTi->date(), QDate(2024, 2, 1));  // the default, set before
+    EXPECT_TRUE(w.StatusPanel(0)->text().isEmpty());  // the later steps did not run
+    EXPECT_EQ(w.DBGrid1->model()->rowCount(), 2);
+    EXPECT_FALSE(w.Busy());
+}
+
+TEST_F(WindowShown, NoCompanyRowLeavesTheCompanyPanelEmptyWithoutAMessage)
+{
+    TfrmPrincipal& w = Show(QDate(2025, 6, 1));
+    EXPECT_TRUE(w.StatusPanel(0)->text().isEmpty());
+    EXPECT_EQ(w.StatusPanel(1)->text(), BackOfficeDb().Name());
+    EXPECT_TRUE(errors.Calls.empty());
+    EXPECT_TRUE(ui.Calls.empty());
+}
+
+TEST_F(WindowShown, ProgramVersionWithoutVersionInformation)
+{
+    ProgramVersion = "1000";
+    TWindowServices services;
+    services.Messages = &ui;
+    services.ConfIniPath = dir.filePath("Conf.ini");
+    window = std::make_unique<TfrmPrincipal>(Dm(), services);
+    window->show();
+    EXPECT_EQ(window->windowTitle(), "BRUMO VERIXA v 1.0.0.0");
+}
+
+}
