@@ -294,6 +294,8 @@ void TfrmPrincipal::buildNfcePage()
     // The two heading bars over the comparison grid's halves.
     auto* headings = new QHBoxLayout;
     headings->setSpacing(0);
+    // The bars share the width in the proportion of the grid's halves, so that
+    // the page does not demand the grids' full width.
     auto headingBar = [p](const QString& text, int width) {
         auto* bar = new QLabel(text, p);
         bar->setAlignment(Qt::AlignCenter);
@@ -303,15 +305,17 @@ void TfrmPrincipal::buildNfcePage()
         palette.setColor(QPalette::Window, QColor(192, 192, 192));
         bar->setPalette(palette);
         setBold(bar);
-        bar->setFixedWidth(width);
+        bar->setMinimumWidth(0);
+        bar->setMaximumWidth(width);
+        bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         return bar;
     };
     int bookWidth = 0, xmlWidth = 0;
     for (int c = 0; c <= 8; ++c) bookWidth += StringGrid2Widths[c];
     for (int c = 9; c < 18; ++c) xmlWidth += StringGrid2Widths[c];
-    headings->addWidget(headingBar(QStringLiteral("LIVRO - Banco de Dados"), bookWidth));
-    headings->addWidget(headingBar(QStringLiteral("XML"), xmlWidth));
-    headings->addStretch(1);
+    headings->addWidget(headingBar(QStringLiteral("LIVRO - Banco de Dados"), bookWidth), bookWidth);
+    headings->addWidget(headingBar(QStringLiteral("XML"), xmlWidth), xmlWidth);
+    headings->addStretch(0);
 
     auto* grids = new QVBoxLayout;
     grids->addWidget(caption(QStringLiteral("XML  x  LIVRO SAÍDA:"), p));

@@ -105,6 +105,7 @@ TEST(Window, EveryNamedControlCarriesItsCaption)
     EXPECT_FALSE(f.window->Label23->isVisibleTo(f.window.get()));
     EXPECT_FALSE(f.window->LBDiferencaCaption->isVisibleTo(f.window.get()));
     EXPECT_FALSE(f.window->LBTotalNFCeBD->isVisibleTo(f.window.get()));
+    f.window->show();  // the layout fits the client area it is given
     EXPECT_EQ(f.window->size(), QSize(1129, 744));
     EXPECT_EQ(f.window->StatusPanel(0)->width(), 500);
 }
@@ -214,6 +215,18 @@ TEST(Window, CommandsDoNotNestAndErrorsLeaveTheWindowUsable)
     EXPECT_EQ(errors.Calls[0].caption, "Verixa Brumo NFC-e");
     EXPECT_EQ(errors.Calls[0].text, "Unable to write to C:\\Windows\\Conf.ini");
     EXPECT_EQ(errors.Calls[1].text, "falhou");
+}
+
+TEST(Window, SairClosesTheWindowButNotInTheMiddleOfACommand)
+{
+    Frame f;
+    f.window->show();
+    ASSERT_TRUE(f.window->isVisible());
+    // A close request handled while a command lets events through waits.
+    f.window->RunCommand([&] { f.window->close(); });
+    EXPECT_TRUE(f.window->isVisible());
+    f.window->BitBtn2->click();
+    EXPECT_FALSE(f.window->isVisible());
 }
 
 // An object whose event handler fails, as a handler outside the window's
