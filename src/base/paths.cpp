@@ -10,6 +10,9 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #ifdef _MSC_VER
 #pragma comment(lib, "version.lib")
