@@ -59,6 +59,13 @@ TEST_F(PathsRoot, OtherDrivesSitBesideTheRootAndNativePathsStayAsTheyAre)
     EXPECT_EQ(Paths::Display(Paths::ConfIni), root_ + "/Windows/Conf.ini");
 }
 
+TEST_F(PathsRoot, WithoutVerixaRootTheFolderIsInTheHomeFolder)
+{
+    qunsetenv("VERIXA_ROOT");
+    EXPECT_EQ(Paths::Root(), QDir::homePath() + "/.verixa/C");
+    EXPECT_TRUE(Paths::Local(Paths::ConfIni).startsWith(QDir::homePath() + "/.verixa/C/"));
+}
+
 TEST_F(PathsRoot, ExistenceOfFilesAndFoldersFollowsTheMapping)
 {
     ASSERT_TRUE(QDir(root_).mkpath("Program Files/Brumo"));
