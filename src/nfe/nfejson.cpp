@@ -63,6 +63,7 @@ private:
 
 namespace {
 void AppendQuoted(QByteArray& out, QStringView text);
+void AppendQuoted(QByteArray& out, QUtf8StringView text);
 }
 
 // ---- JsonWriter ---------------------------------------------------------------
@@ -89,7 +90,7 @@ void JsonWriter::BeforeValue()
 void JsonWriter::Key(std::string_view name)
 {
     BeforeValue();
-    AppendQuoted(out_, QString::fromUtf8(name.data(), qsizetype(name.size())));
+    AppendQuoted(out_, QUtf8StringView(name.data(), qsizetype(name.size())));
     out_ += style_ == Style::Pretty ? ": " : ":";
     afterKey_ = true;
 }
@@ -150,9 +151,13 @@ namespace {
 // characters escaped, everything else as it is.
 void AppendQuoted(QByteArray& out, QStringView text)
 {
+    AppendQuoted(out, QUtf8StringView(text.toUtf8()));
+}
+
+void AppendQuoted(QByteArray& out, QUtf8StringView utf8)
+{
     out += '"';
     static const char hex[] = "0123456789abcdef";
-    QByteArray utf8 = text.toUtf8();
     for (char c : utf8) {
         auto u = static_cast<unsigned char>(c);
         switch (c) {
