@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 
 // Fixed-point amount with four decimal places, held as a signed 64-bit count
 // of ten-thousandths. Sums are exact; rounding is always half away from zero.
@@ -40,3 +41,9 @@ public:
 private:
     std::int64_t raw_ = 0;
 };
+
+// Plain text form, so that test failures and logs show the amount.
+inline std::ostream& operator<<(std::ostream& os, Decimal value)
+{
+    return os << value.ToString().toStdString();
+}
