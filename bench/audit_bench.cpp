@@ -5,7 +5,9 @@
 //   same statements run back to back through the client alone;
 // and the comparison time for 20,000 sales against 10,000.
 //
-//   audit_bench [--sales N] [--skip-db]
+//   audit_bench [--sales N] [--skip-db] [--single]
+//
+// --single measures N only (no run with 2N).
 //
 // Needs the loopback Firebird server (scripts/firebird.sh start) for the
 // comparison figures; the listing figures need none.
@@ -14,6 +16,7 @@
 
 #include "audit/auditconsole.h"
 #include "audit/nfceaudit.h"
+#include "audit/nfcefile.h"
 #include "base/texthelpers.h"
 #include "db/dm.h"
 #include "nfe/notasfiscais.h"
@@ -159,8 +162,63 @@ double clientAlone(const Prepared& p, const TStringGrid& listing)
     return s;
 }
 
+// The statements the comparison runs, run back to back through the client
+// alone: the two per-sale statements prepared once with the number bound,
+// the book list and the general total.
+double clientPrepared(const Prepared& p, const TStringGrid& listing)
+{
+    TDM dm;
+    FbTestServer::Login(dm.DB_FRENTE);
+    dm.DB_FRENTE.SetDatabaseName(p.pos->Name());
+    dm.DB_FRENTE.Connect();
+    dm.TransfFrente.StartTransaction();
+    FbQuery& q = dm.QVenNFCe;
+    FbQuery& items = dm.QVenNFCe_itens;
+    const QString start = dotted(p.data.periodStart()), end = dotted(p.data.periodEnd());
+    QElapsedTimer t;
+    t.start();
+    q.SetSql(QStringLiteral("select total_ven from vendas where nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null"));
+    for (int row = 1; row < listing.RowCount(); ++row) {
+        const QString number = listing.Cell(1, row);
+        if (number.isEmpty()) continue;
+        q.Close();
+        q.ParamByName(QStringLiteral("NFCE_NUM")).SetInteger(number.toLongLong());
+        q.Open();
+    }
+    q.Close();
+    q.SetSql(QStringLiteral(
+                 "select c.nfce_num,c.NFCE_DATA_AUT, cl.nome_cli,(total_ven)vTotal,u.nome_usu from vendas c inner join "
+                 "cliente cl on cl.COD_cli=c.cod_cli inner join usuario u on u.cod_usu=c.cod_usu where c.chave_nfce is "
+                 "not null and offline=0 and c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  and "
+                 "CAST(NFCE_DATA_AUT AS DATE) >= '")
+             + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
+             + QStringLiteral("' and NFCE_PROTOCOLO is not null order by 1"));
+    q.Open();
+    items.SetSql(QStringLiteral(
+        "select NFCE_NUM,(i.CFOP_VENDAS_CF_EST_V) as CFOP,sum(trunc(i.quant*i.valor,2)-i.desconto-I.RATEIO_VALORDESC) "
+        "as vTotal, sum(i.desconto)desconto,sum(I.RATEIO_VALORDESC)RATEIO_VALORDESC from vendas c inner join "
+        "itens_venda i on i.cod_ven=c.cod_ven where c.chave_nfce is not null and offline=0 and cancelada_ven = 0 and "
+        "i.cancelado = 0 and nfce_cancelada= 'N' and nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null group by 1,2 "));
+    for (q.First(); !q.Eof(); q.Next()) {
+        items.Close();
+        items.ParamByName(QStringLiteral("NFCE_NUM")) = q.FieldByName(QStringLiteral("nfce_num"));
+        items.Open();
+    }
+    q.Close();
+    q.SetSql(QStringLiteral("select sum(total_ven)vTotal from vendas c where c.chave_nfce is not null and offline=0 and "
+                            "c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  and "
+                            "CAST(NFCE_DATA_AUT AS DATE) >= '")
+             + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
+             + QStringLiteral("' and NFCE_PROTOCOLO is not null"));
+    q.Open();
+    const double s = seconds(t);
+    dm.DB_FRENTE.Disconnect();
+    return s;
+}
+
 struct Run {
     double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
+    double readerSeconds = 0, xmlOnlySeconds = 0, clientPreparedSeconds = 0;
     int progress = 0, rows = 0, bookRows = 0;
     bool differences = false;
 };
@@ -180,6 +238,31 @@ Run measure(int sales, bool withDb)
         bytes += file.readAll().size();
     }
     r.readSeconds = seconds(t);
+
+    {
+        // The two readers on every file, as the listing calls them, without
+        // the grid and the listing state.
+        TNotasFiscais n;
+        std::vector<TNFCeSummary> docs;
+        t.restart();
+        for (const QString& f : p.files) ReadNFCeFile(n, f, docs);
+        r.readerSeconds = seconds(t);
+        // The XML reader alone on the bytes already in memory.
+        std::vector<QByteArray> contents;
+        contents.reserve(size_t(p.files.size()));
+        for (const QString& f : p.files) {
+            QFile file(f);
+            file.open(QIODevice::ReadOnly);
+            contents.push_back(file.readAll());
+        }
+        t.restart();
+        for (QByteArray& bytes : contents) {
+            n.Clear();
+            n.LoadFromBytes(std::move(bytes));
+        }
+        r.xmlOnlySeconds = seconds(t);
+        n.Clear();
+    }
 
     TNotasFiscais notas;
     TAuditViewMemory view;
@@ -204,16 +287,23 @@ Run measure(int sales, bool withDb)
         req.periodStart = p.data.periodStart().toString(QStringLiteral("dd/MM/yyyy"));
         req.periodEnd = p.data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
         req.terminal = TAuditTerminal{p.data.options.terminal, p.pos->Name()};
-        // Edit1 empty: the comparison uses the listing just made.
-        t.restart();
-        audit.Button3Click(req, dm, nullptr);
-        r.compareSeconds = seconds(t);
+        // Edit1 empty: the comparison uses the listing just made. Best of two
+        // runs, like the baselines, so that a busy moment of the machine does
+        // not decide the figure.
+        r.compareSeconds = 1e9;
+        for (int k = 0; k < 2; ++k) {
+            t.restart();
+            audit.Button3Click(req, dm, nullptr);
+            r.compareSeconds = std::min(r.compareSeconds, seconds(t));
+        }
         r.bookRows = audit.StringGrid2().RowCount() - 2;
         r.differences = audit.DifferenceFound();
         dm.DB_FRENTE.Disconnect();
         dm.IbConexaoNFe.Disconnect();
         DM = nullptr;
-        r.clientSeconds = clientAlone(p, audit.StringGrid1());
+        r.clientSeconds = std::min(clientAlone(p, audit.StringGrid1()), clientAlone(p, audit.StringGrid1()));
+        r.clientPreparedSeconds =
+            std::min(clientPrepared(p, audit.StringGrid1()), clientPrepared(p, audit.StringGrid1()));
     }
     (void)bytes;
     return r;
@@ -224,12 +314,15 @@ Run measure(int sales, bool withDb)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int sales = 10000;
     bool withDb = true;
+    bool single = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--sales" && i + 1 < args.size()) sales = args[++i].toInt();
         else if (args[i] == u"--skip-db") withDb = false;
+        else if (args[i] == u"--single") single = true;
     }
     if (withDb && !FbTestServer::Available()) {
         std::fprintf(stderr, "%s; comparison figures skipped\n", qPrintable(FbTestServer::UnavailableMessage()));
@@ -239,15 +332,20 @@ int main(int argc, char** argv)
     Run a = measure(sales, withDb);
     std::printf("listing %d files: %.3f s; reading their bytes only: %.3f s; ratio %.2f (target <= 2.00)\n", a.rows,
                 a.listSeconds, a.readSeconds, a.listSeconds / a.readSeconds);
+    std::printf("  of which the two readers on every file (no grid, no state): %.3f s; the XML reader alone on bytes in "
+                "memory: %.3f s\n", a.readerSeconds, a.xmlOnlySeconds);
     std::printf("listing peak memory: %.1f MB (target < 150); progress texts shown: %d\n", a.peak, a.progress);
     if (withDb) {
-        std::printf("comparison %d files / %d book sales: %.3f s; same statements through the client: %.3f s; "
-                    "ratio %.2f (target <= 1.50)\n",
-                    a.rows, a.bookRows, a.compareSeconds, a.clientSeconds, a.compareSeconds / a.clientSeconds);
+        std::printf("comparison %d files / %d book sales: %.3f s; its statements (prepared once) through the client "
+                    "alone: %.3f s; ratio %.2f (target <= 1.50); the texts as written, each prepared: %.3f s\n",
+                    a.rows, a.bookRows, a.compareSeconds, a.clientPreparedSeconds,
+                    a.compareSeconds / a.clientPreparedSeconds, a.clientSeconds);
+        if (single) return 0;
         Run b = measure(2 * sales, true);
-        std::printf("comparison %d files / %d book sales: %.3f s; same statements through the client: %.3f s; "
-                    "ratio %.2f\n",
-                    b.rows, b.bookRows, b.compareSeconds, b.clientSeconds, b.compareSeconds / b.clientSeconds);
+        std::printf("comparison %d files / %d book sales: %.3f s; its statements through the client alone: %.3f s; "
+                    "ratio %.2f; the texts as written, each prepared: %.3f s\n",
+                    b.rows, b.bookRows, b.compareSeconds, b.clientPreparedSeconds,
+                    b.compareSeconds / b.clientPreparedSeconds, b.clientSeconds);
         std::printf("comparison %d vs %d sales: %.2f times the time (about 2 expected)\n", 2 * sales, sales,
                     b.compareSeconds / a.compareSeconds);
         std::printf("listing %d files: %.3f s; reading bytes only %.3f s; ratio %.2f; peak %.1f MB\n", b.rows,
