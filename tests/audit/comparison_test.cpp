@@ -272,6 +272,34 @@ TEST_F(Comparison, ReversedPeriodGivesAnEmptyBook)
     EXPECT_EQ(view.Label("LBToltalNFCe"), "0,00");
 }
 
+TEST_F(Comparison, AnotherTerminalIsAnotherDatabase)
+{
+    sale({1, "10.00", {{"5102", "1", "10.00"}}});
+    file(doc(1, "10.00", {{"5102", "10.00", ""}}));
+    auto other = FbTestDatabase::Create("pos");
+    other->Execute(QStringList{
+        "insert into cliente (cod_cli, nome_cli) values (1, 'CONSUMIDOR')",
+        "insert into usuario (cod_usu, nome_usu) values (1, 'ANA')",
+        "insert into vendas (cod_ven, nfce_num, nfce_data_aut, total_ven, cod_cli, cod_usu, chave_nfce, offline, "
+        "cancelada_ven, nfce_cancelada, nfce_protocolo) values (1, 1, '2026-11-14 10:00:00', 12.00, 1, 1, 'K', 0, 0, "
+        "'N', 'P')",
+        "insert into itens_venda (cod_ven, cfop_vendas_cf_est_v, quant, valor) values (1, '5102', 1, 12.00)"});
+
+    ASSERT_TRUE(run());
+    EXPECT_EQ(g1().Cell(6, 1), "OK");
+    EXPECT_EQ(view.Label("LBToltalNFCe"), "10,00");
+
+    TAuditRequest r = request();
+    r.terminal = TAuditTerminal{"CAIXA02", other->Name()};
+    ASSERT_TRUE(run(r));
+    EXPECT_EQ(g1().Cell(6, 1), "DIF");
+    EXPECT_EQ(g1().Cell(7, 1), "12,00");
+    EXPECT_EQ(view.Label("LBToltalNFCe"), "12,00");
+    EXPECT_EQ(view.Label("LBNomeTerminal"), "CAIXA02");
+    EXPECT_EQ(view.StatusPanel(1), other->Name());
+    Dm().DB_FRENTE.Disconnect();
+}
+
 TEST_F(Comparison, PeriodIsSavedInTheSettingsFile)
 {
     file(doc(1, "10.00"));

@@ -96,6 +96,25 @@ TEST_F(Listing, CfopColumnsFollowTheItems)
     }
 }
 
+// A TXT-layout invoice is offered to the TXT reader first and listed like
+// its XML twin, whatever the file's extension.
+TEST_F(Listing, TxtLayoutFileIsListedLikeItsXmlTwin)
+{
+    auto copy = [&](const char* from, const char* to) {
+        QFile in(QStringLiteral(VERIXA_TEST_DATA "/txt/") + from);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << from;
+        TestNfce::Write(dir.path(), to, in.readAll());
+    };
+    copy("nfe400.txt", "a.xml");
+    copy("nfe400.xml", "b.xml");
+    ASSERT_TRUE(list());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+    EXPECT_EQ(view.Label("LBContXML"), "2");
+    EXPECT_EQ(g().Cell(1, 1), "000004321");
+    EXPECT_EQ(g().Cell(4, 2), "      277,50");
+    for (int c : {1, 2, 3, 4, 9, 10, 11, 12}) EXPECT_EQ(g().Cell(c, 1), g().Cell(c, 2)) << "column " << c;
+}
+
 TEST_F(Listing, EmptyFolderShowsHeaderAndOneEmptyRow)
 {
     ASSERT_TRUE(list());
