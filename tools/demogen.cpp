@@ -130,8 +130,10 @@ Data Generate(const Options& options)
         s.dataAut = s.dataEmi.addSecs(rng.Between(1, 5));
         s.codCli = rng.OneIn(4) ? rng.Between(2, 20) : 1;
         s.codUsu = rng.Between(1, 3);
-        const bool withRateio = rng.OneIn(100);
-        const bool withOther = rng.OneIn(100);
+        // Drawn whatever the options, so that the rest of the data does not
+        // depend on them.
+        const bool withRateio = rng.OneIn(100) && options.discrepancies;
+        const bool withOther = rng.OneIn(100) && options.discrepancies;
         const int itemCount = rng.Between(1, 5);
         for (int k = 0; k < itemCount; ++k) {
             const Product& p = kProducts[rng.Between(0, int(std::size(kProducts)) - 1)];

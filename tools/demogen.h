@@ -38,6 +38,7 @@ struct Options {
     QString companyName = QStringLiteral("MERCADO VERIXA DEMO LTDA");
     QString terminal = QStringLiteral("CAIXA01");
     QString posDatabase;                    // ENDERECO of the terminal row
+    // Off: none of the discrepancies below; every sale agrees with its file.
     bool discrepancies = true;
 };
 
