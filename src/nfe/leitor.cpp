@@ -36,14 +36,27 @@ class Tag {
 public:
     Tag(std::initializer_list<QByteArrayView> parts, bool upper = false)
     {
+        qsizetype n = 0;
+        for (QByteArrayView p : parts) n += p.size();
+        char* out = buf_;
+        if (n > qsizetype(sizeof buf_)) {
+            big_.resize(std::size_t(n));
+            out = big_.data();
+        }
         for (QByteArrayView p : parts)
-            for (char c : p) buf_.push_back(upper ? ToUpperAscii(c) : c);
+            for (char c : p) *out++ = upper ? ToUpperAscii(c) : c;
+        data_ = n > qsizetype(sizeof buf_) ? big_.data() : buf_;
+        size_ = n;
     }
-    QByteArrayView View() const { return QByteArrayView(buf_.data(), qsizetype(buf_.size())); }
-    qsizetype size() const { return qsizetype(buf_.size()); }
+    Tag(const Tag&) = delete;
+    QByteArrayView View() const { return QByteArrayView(data_, size_); }
+    qsizetype size() const { return size_; }
 
 private:
-    std::string buf_;  // small-string optimisation covers tags up to 15 bytes
+    char buf_[48];
+    std::string big_;
+    const char* data_;
+    qsizetype size_;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -319,11 +332,231 @@ QString DecodeUtf8Strict(QByteArrayView bytes)
 
 using namespace leitor;
 
+// ---- tag index ------------------------------------------------------------------
+
+namespace {
+
+// Bytes that end a tag name. A needle "<NAME" + T or "</NAME" + T whose NAME
+// holds none of them and whose T is one of them matches exactly where the
+// index holds an entry with that name and that byte after it.
+constexpr bool IsDelim(unsigned char c)
+{
+    return c <= ' ' || c == '<' || c == '>' || c == '/' || c == ':' || c == '=' || c == '"'
+           || c == '\'';
+}
+
+std::uint32_t HashName(const char* p, qsizetype n, bool close)
+{
+    (void)close;  // opening and closing tags of a name share a bucket
+    std::uint32_t h = 0x811C9DC5u;
+    for (qsizetype i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(ToUpperAscii(p[i]));
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// Buffers larger than this are searched by scanning; the index would cost
+// more memory than it saves time.
+constexpr qsizetype MaxIndexedSize = 4 * 1024 * 1024;
+
+}  // namespace
+
+struct TLeitor::TagIndex {
+    struct Entry {
+        std::int32_t pos;      // of '<'
+        std::uint32_t hash;    // of the upper-cased name and the closing flag
+        std::int32_t nameLen;
+        std::int16_t term;     // byte after the name, -1 at the end of the text
+        bool close;
+    };
+    QByteArray buf;  // kept alive, so that its address identifies it
+    const char* data = nullptr;
+    qsizetype size = 0;
+    std::uint64_t used = 0;
+    std::vector<Entry> entries;
+    std::vector<std::int32_t> order;   // entry numbers grouped by bucket, in text order
+    std::vector<std::int32_t> start;   // bucket -> first place in order
+    std::vector<std::int32_t> fill;
+    std::uint32_t mask = 0;
+
+    void Build(const QByteArray& text)
+    {
+        buf = text;
+        data = text.constData();
+        size = text.size();
+        entries.clear();
+        const char* base = text.data();
+        const qsizetype n = text.size();
+        qsizetype p = 0;
+        while (p < n) {
+            const void* hit = std::memchr(base + p, '<', std::size_t(n - p));
+            if (!hit) break;
+            p = static_cast<const char*>(hit) - base;
+            qsizetype q = p + 1;
+            const bool close = q < n && base[q] == '/';
+            if (close) ++q;
+            const qsizetype s = q;
+            while (q < n && !IsDelim(static_cast<unsigned char>(base[q]))) ++q;
+            entries.push_back({std::int32_t(p), HashName(base + s, q - s, close), std::int32_t(q - s),
+                               std::int16_t(q < n ? static_cast<unsigned char>(base[q]) : -1), close});
+            p += 1;
+        }
+        std::uint32_t buckets = 64;
+        while (buckets < entries.size() * 2) buckets <<= 1;
+        mask = buckets - 1;
+        start.assign(buckets + 1, 0);
+        for (const Entry& e : entries) ++start[(e.hash & mask) + 1];
+        for (std::uint32_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+        order.resize(entries.size());
+        fill.assign(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            order[std::size_t(fill[entries[i].hash & mask]++)] = std::int32_t(i);
+    }
+
+    // -2 when the needle is not tag-shaped; else the first match at or after
+    // from ending at or before to, or -1.
+    qsizetype Find(QByteArrayView needle, qsizetype from, qsizetype to, bool ci) const
+    {
+        const qsizetype n = needle.size();
+        if (n < 3 || needle[0] != '<') return -2;
+        const bool close = needle[1] == '/';
+        const qsizetype s = close ? 2 : 1;
+        const qsizetype len = n - 1 - s;
+        const auto term = static_cast<unsigned char>(needle[n - 1]);
+        if (len <= 0 || !IsDelim(term)) return -2;
+        for (qsizetype i = s; i < n - 1; ++i)
+            if (IsDelim(static_cast<unsigned char>(needle[i]))) return -2;
+        const std::uint32_t h = HashName(needle.data() + s, len, close);
+        const std::uint32_t b = h & mask;
+        const std::int32_t* first = order.data() + start[b];
+        const std::int32_t* last = order.data() + start[b + 1];
+        first = std::lower_bound(first, last, from, [this](std::int32_t idx, qsizetype f) {
+            return entries[std::size_t(idx)].pos < f;
+        });
+        for (; first != last; ++first) {
+            const Entry& e = entries[std::size_t(*first)];
+            if (e.pos + n > to) return -1;
+            if (e.hash != h || e.close != close || e.nameLen != len || e.term != term) continue;
+            const char* name = data + e.pos + s;
+            bool same = true;
+            for (qsizetype i = 0; i < len && same; ++i)
+                same = ci ? ToUpperAscii(name[i]) == needle[s + i] : name[i] == needle[s + i];
+            if (same) return e.pos;
+        }
+        return -1;
+    }
+
+    // The first "<NAME>" and the first "</NAME>" inside [from, to), NAME
+    // upper-case when ci; false when NAME cannot be looked up here.
+    bool FindPair(QByteArrayView name, qsizetype from, qsizetype to, bool ci, qsizetype& open,
+                  qsizetype& close) const
+    {
+        const qsizetype len = name.size();
+        open = close = -1;
+        if (len == 0) return false;
+        for (char c : name)
+            if (IsDelim(static_cast<unsigned char>(c))) return false;
+        const std::uint32_t h = HashName(name.data(), len, false);
+        const std::uint32_t b = h & mask;
+        const std::int32_t* first = order.data() + start[b];
+        const std::int32_t* last = order.data() + start[b + 1];
+        first = std::lower_bound(first, last, from, [this](std::int32_t idx, qsizetype f) {
+            return entries[std::size_t(idx)].pos < f;
+        });
+        for (; first != last && (open < 0 || close < 0); ++first) {
+            const Entry& e = entries[std::size_t(*first)];
+            const qsizetype n = len + (e.close ? 3 : 2);
+            if (e.pos + len + 2 > to) break;
+            if (e.pos + n > to || e.hash != h || e.nameLen != len || e.term != '>') continue;
+            if (e.close ? close >= 0 : open >= 0) continue;
+            const char* nm = data + e.pos + (e.close ? 2 : 1);
+            bool same = true;
+            for (qsizetype i = 0; i < len && same; ++i)
+                same = ci ? ToUpperAscii(nm[i]) == name[i] : nm[i] == name[i];
+            if (same) (e.close ? close : open) = e.pos;
+        }
+        return true;
+    }
+};
+
 TLeitor::TLeitor() = default;
+TLeitor::~TLeitor() = default;
+TLeitor::TLeitor(TLeitor&&) noexcept = default;
+TLeitor& TLeitor::operator=(TLeitor&&) noexcept = default;
+
+TLeitor::TagIndex* TLeitor::IndexOf(const QByteArray& buffer) const
+{
+    for (auto& i : index_)
+        if (i && i->data == buffer.constData() && i->size == buffer.size()) {
+            i->used = ++useClock_;
+            return i.get();
+        }
+    // Two indexes: the whole text and the item being read.
+    std::unique_ptr<TagIndex>* victim;
+    if (!index_[0]) victim = &index_[0];
+    else if (!index_[1]) victim = &index_[1];
+    else victim = index_[0]->used <= index_[1]->used ? &index_[0] : &index_[1];
+    if (!*victim) *victim = std::make_unique<TagIndex>();
+    (*victim)->Build(buffer);
+    (*victim)->used = ++useClock_;
+    return victim->get();
+}
+
+qsizetype TLeitor::FindIn(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
+                          bool ci) const
+{
+    if (from < 0) from = 0;
+    if (to > s.len) to = s.len;
+    if (from + needle.size() > to) return -1;
+    // Texts other than Arquivo and very large ones are scanned.
+    if (s.owner.constData() == arquivo_.constData() && s.owner.size() == arquivo_.size()) {
+        if (!espelho_.base.isNull()) {
+            if (espelho_.base.size() <= MaxIndexedSize) {
+                const qsizetype ini = std::max(s.off + from, espelho_.inicio);
+                const qsizetype r = IndexOf(espelho_.base)->Find(
+                    needle, ini + espelho_.delta, s.off + to + espelho_.delta, ci);
+                if (r != -2) return r < 0 ? -1 : r - espelho_.delta - s.off;
+            }
+        } else if (arquivo_.size() <= MaxIndexedSize) {
+            const qsizetype r = IndexOf(arquivo_)->Find(needle, s.off + from, s.off + to, ci);
+            if (r != -2) return r < 0 ? -1 : r - s.off;
+        }
+    }
+    const QByteArrayView v = s.View().first(to);
+    return ci ? IndexOfUpper(v, needle, from) : Find(v, needle, from);
+}
+
+void TLeitor::FindPairIn(const Slice& s, QByteArrayView upperName, qsizetype& open,
+                         qsizetype& close) const
+{
+    if (s.owner.constData() == arquivo_.constData() && s.owner.size() == arquivo_.size()) {
+        const QByteArray& buf = espelho_.base.isNull() ? arquivo_ : espelho_.base;
+        if (buf.size() <= MaxIndexedSize) {
+            const qsizetype delta = espelho_.base.isNull() ? 0 : espelho_.delta;
+            const qsizetype ini = std::max(s.off, espelho_.base.isNull() ? 0 : espelho_.inicio);
+            if (IndexOf(buf)->FindPair(upperName, ini + delta, s.off + s.len + delta, true, open, close)) {
+                if (open >= 0) open -= delta + s.off;
+                if (close >= 0) close -= delta + s.off;
+                return;
+            }
+        }
+    }
+    open = FindIn(s, 0, s.len, Tag({"<", upperName, ">"}).View(), true);
+    close = FindIn(s, 0, s.len, Tag({"</", upperName, ">"}).View(), true);
+}
+
+void TLeitor::SetArquivoEspelho(QByteArray text, const QByteArray& base, qsizetype inicio,
+                                qsizetype delta)
+{
+    SetArquivo(std::move(text));
+    espelho_ = Espelho{base, inicio, delta};
+}
 
 void TLeitor::SetArquivo(QByteArray text)
 {
     arquivo_ = std::move(text);
+    espelho_ = Espelho{};
     nivel_[0] = Slice{arquivo_, 0, arquivo_.size()};
 }
 
@@ -358,7 +591,7 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
     grupo_ = Slice{};
     if (nivel < 1 || nivel > 10) return {};
     const Slice source = nivel_[std::size_t(nivel - 1)];
-    const QByteArrayView src = source.View();
+    const qsizetype total = source.len;
 
     const Tag fecha({"</", tagFim, ">"});
     const Tag fechaNs({"</", tagFim, ":"});
@@ -376,7 +609,7 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
     }
     bool missing = false;
     for (; done < skip; ++done) {
-        const qsizetype p = Find(src, fecha.View(), off);
+        const qsizetype p = FindIn(source, off, total, fecha.View(), false);
         if (p < 0) {
             missing = true;
             break;
@@ -394,36 +627,37 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
         memo->offset = off;
     }
     if (missing) return {};  // fewer groups than asked for
-    const QByteArrayView rest = src.sliced(off);
 
     // Only the text up to the first closing tag is searched for the start.
     qsizetype cut;
-    qsizetype c = Find(rest, fecha.View());
+    const qsizetype c = FindIn(source, off, total, fecha.View(), false);
+    qsizetype cNs = -1;
     if (c >= 0) {
         cut = c + fecha.size();
     } else {
-        c = Find(rest, fechaNs.View());
-        cut = c >= 0 ? c + fechaNs.size() : std::min(tagFim.size() + 3, rest.size());
+        cNs = FindIn(source, off, total, fechaNs.View(), false);
+        cut = cNs >= 0 ? cNs + fechaNs.size() : std::min(off + tagFim.size() + 3, total);
     }
-    const QByteArrayView head = rest.first(cut);
 
-    qsizetype s = Find(head, Tag({"<", tagInicio, ">"}).View());
-    if (s < 0) s = Find(head, Tag({"<", tagInicio, " "}).View());
-    if (s < 0) s = Find(head, Tag({"<", tagInicio, ":"}).View());
+    qsizetype s = FindIn(source, off, cut, Tag({"<", tagInicio, ">"}).View(), false);
+    if (s < 0) s = FindIn(source, off, cut, Tag({"<", tagInicio, " "}).View(), false);
+    if (s < 0) s = FindIn(source, off, cut, Tag({"<", tagInicio, ":"}).View(), false);
     if (s < 0) return {};
 
+    // The group runs through the first closing tag after its start.
     qsizetype end;
-    qsizetype e = Find(rest, fecha.View(), s);
+    qsizetype e = c >= s ? c : FindIn(source, s, total, fecha.View(), false);
     if (e >= 0) {
         end = e + fecha.size();
     } else {
-        e = Find(rest, fechaNs.View(), s);
+        e = FindIn(source, s, total, fechaNs.View(), false);
         if (e < 0) return {};
         end = e + fechaNs.size();
     }
-    while (end > s && static_cast<unsigned char>(rest[end - 1]) <= ' ') --end;
+    const char* d = source.owner.constData() + source.off;
+    while (end > s && static_cast<unsigned char>(d[end - 1]) <= ' ') --end;
 
-    const Slice g = SliceOf(source, off + s, end - s);
+    const Slice g = SliceOf(source, s, end - s);
     nivel_[std::size_t(nivel)] = g;
     grupo_ = g;
     return g.View();
@@ -432,21 +666,23 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
 QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) const
 {
     const QByteArrayView g = grupo_.View();
+    const qsizetype n = g.size();
     const QByteArrayView t = Trim(tag);
-    const Tag abre({"<", t, ">"}, true);
-    const qsizetype p = IndexOfUpper(g, abre.View());
-    qsizetype e;
+    const Tag nome({t}, true);
+    const qsizetype abre = t.size() + 2;
+    qsizetype p, e;
     const QByteArrayView stop = Trim(tagParada);
     if (!stop.isEmpty()) {
-        e = IndexOfUpper(g, Tag({"<", stop, ">"}, true).View());
+        p = FindIn(grupo_, 0, n, Tag({"<", t, ">"}, true).View(), true);
+        e = FindIn(grupo_, 0, n, Tag({"<", stop, ">"}, true).View(), true);
         if (e < 0) e = p;
     } else {
-        e = IndexOfUpper(g, Tag({"</", t, ">"}, true).View());
+        FindPairIn(grupo_, nome.View(), p, e);
     }
     if (e < p || e < 0) return {};
     qsizetype start;
     if (p >= 0) {
-        start = p + abre.size();
+        start = p + abre;
     } else {
         start = 0;
         for (qsizetype i = e - 1; i >= 0; --i)

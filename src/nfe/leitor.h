@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <QVariant>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,12 +39,20 @@ enum class TTipoCampo {
 class TLeitor {
 public:
     TLeitor();
+    ~TLeitor();
+    TLeitor(TLeitor&&) noexcept;
+    TLeitor& operator=(TLeitor&&) noexcept;
 
     // The whole text being read (bytes in the reading code page).
     void SetArquivo(QByteArray text);
     void SetArquivoText(QStringView text);  // characters outside CP1252 become '?'
+    // Arquivo whose bytes from `inicio` on equal those of `base` from
+    // inicio + delta on, and whose bytes before `inicio` hold no '<': tag
+    // searches then use the index of base instead of indexing this text.
+    void SetArquivoEspelho(QByteArray text, const QByteArray& base, qsizetype inicio, qsizetype delta);
     QString Arquivo() const;
     QByteArrayView ArquivoBytes() const { return arquivo_; }
+    const QByteArray& ArquivoArray() const { return arquivo_; }
 
     // The group most recently extracted: the scope of field and attribute reads.
     QString Grupo() const;
@@ -103,6 +112,26 @@ private:
         }
     };
     Slice SliceOf(const Slice& parent, qsizetype off, qsizetype len) const;
+    // First occurrence of needle starting in [from, to - needle size] of the
+    // slice (positions relative to it); ci: ASCII letters in any case, needle
+    // upper-case. Tag-shaped needles are looked up in the index of Arquivo.
+    qsizetype FindIn(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
+                     bool ci) const;
+
+    // The first "<NAME>" and "</NAME>" in the slice, NAME upper-case, any case in the text.
+    void FindPairIn(const Slice& s, QByteArrayView upperName, qsizetype& open, qsizetype& close) const;
+
+    // Every "<name" and "</name" of Arquivo by name, built on the first search
+    // after Arquivo changes: a tag search costs a lookup instead of a scan.
+    struct TagIndex;
+    mutable std::array<std::unique_ptr<TagIndex>, 2> index_;
+    TagIndex* IndexOf(const QByteArray& buffer) const;
+    struct Espelho {
+        QByteArray base;
+        qsizetype inicio = 0;
+        qsizetype delta = 0;
+    } espelho_;
+    mutable std::uint64_t useClock_ = 0;
 
     QByteArray arquivo_;
     Slice grupo_;

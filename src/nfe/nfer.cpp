@@ -279,8 +279,14 @@ public:
         const qsizetype a = Procura(abre);
         const qsizetype f = Procura(fecha);
         if (a < 0 || f < 0 || f + fecha.size() <= a) return {};
+        // Where the item lies in the text as given, when it lies in one piece.
+        origem_ = a >= prefixo_.size() ? pos_ + (a - prefixo_.size()) : -1;
         return Fatia(a, f + fecha.size());
     }
+
+    // Position in the given text of the item Proximo returned; -1 when part of
+    // it came from the prefix.
+    qsizetype Origem() const { return origem_; }
 
     // Deletes the current item, which starts at the first "<det nItem=".
     void Remove(const QByteArray& item)
@@ -299,7 +305,6 @@ public:
         if (prefixo_.size() > 64 && !fechaNoPrefixo_) {
             // Only the last bytes of the prefix can still take part in a match.
             prefixo_.remove(0, prefixo_.size() - 16);
-            descartado_ = true;
         }
     }
 
@@ -337,7 +342,7 @@ private:
     qsizetype pos_ = 0;
     QByteArray prefixo_;
     bool fechaNoPrefixo_ = false;
-    bool descartado_ = false;
+    qsizetype origem_ = -1;
 };
 
 }  // namespace
@@ -347,7 +352,7 @@ void TNFeR::LerItens()
     TLeitor& L = Leitor;
     TNFe& N = *NFe;
     N.Det.Clear();
-    const QByteArray inteiro = QByteArray(L.ArquivoBytes().data(), L.ArquivoBytes().size());
+    const QByteArray inteiro = L.ArquivoArray();  // shared, not copied
     const QByteArrayView arq(inteiro);
 
     const qsizetype ini = arq.indexOf("<det nItem=");
@@ -360,14 +365,20 @@ void TNFeR::LerItens()
     } else if (ini < 0 && fim >= 0) {
         texto = arq.first(fim).toByteArray();  // copy from position 0
     }
-    texto.replace("\r\n", "");
+    // Without line-break pairs the item text is a piece of the whole text, and
+    // the items can be searched through the whole text's tag index.
+    const bool semQuebras = !texto.contains("\r\n");
+    if (!semQuebras) texto.replace("\r\n", "");
 
     TextoItens itens(std::move(texto));
     QByteArray atual = itens.Proximo();
     const QByteArray aspasTxt(1, aspas_);
     while (atual.contains("<det nItem=")) {
         QByteArray arquivo = "Item " + atual;
-        L.SetArquivo(arquivo);
+        if (semQuebras && itens.Origem() >= 0)
+            L.SetArquivoEspelho(arquivo, inteiro, 5, ini + itens.Origem() - 5);
+        else
+            L.SetArquivo(arquivo);
         // The number between the quote after "nItem=" and the document's next quote.
         const qsizetype k = atual.indexOf("nItem=") + 6 + 1;
         const qsizetype q = k <= atual.size() ? atual.indexOf(aspas_, k) : -1;
