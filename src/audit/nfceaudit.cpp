@@ -11,14 +11,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace {
-
-// A progress line every so many files keeps a long listing visibly alive
-// without letting the status window's repaint dominate the reading.
-constexpr int ProgressEvery = 250;
-
-}
-
 TNFCeAudit::TNFCeAudit(TNotasFiscais& notas, IAuditView& view, IMessages& messages, IStatus& status)
     : notas_(notas), view_(view), messages_(messages), status_(status)
 {
@@ -71,13 +63,13 @@ bool TNFCeAudit::listar(const QStringList& files)
     state_.currentRow = 1;
 
     const QString waiting = QStringLiteral("Aguarde, alimentando tabela");
+    progressTimer_.start();
     status_.Status(waiting);
 
     bool complete = true;
     const qsizetype total = files.size();
     for (qsizetype i = 0; i < total; ++i) {
-        if (i > 0 && i % ProgressEvery == 0)
-            status_.Status(QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total));
+        progress([&] { return QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total); });
         currentFile_ = files[i];
         if (!ImportarNFCe(files[i])) {
             complete = false;

@@ -9,6 +9,7 @@
 #include "base/uiservices.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -138,6 +139,18 @@ private:
     void addDocument(const TNFCeSummary& nfce);
     void comparar(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
     void connectPos(TDM& dm);
+    // A progress text of a long pass: the first of the pass is always shown,
+    // then at most one per ProgressInterval, so that repainting the status
+    // window does not slow the pass down.
+    void startProgress() { progressTimer_.invalidate(); }
+    template <typename MakeText> void progress(MakeText makeText)
+    {
+        if (progressTimer_.isValid() && progressTimer_.elapsed() < ProgressIntervalMs) return;
+        status_.Status(makeText());
+        progressTimer_.start();
+    }
+    static constexpr qint64 ProgressIntervalMs = 100;
+    QElapsedTimer progressTimer_;
 
     TNotasFiscais& notas_;
     IAuditView& view_;

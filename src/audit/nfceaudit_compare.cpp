@@ -147,12 +147,14 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
     // 10. File by file.
     bool anyDif = false;
     FbQuery& q = dm.QVenNFCe;
+    q.Close();
+    q.SetSql(kSaleTotalSql);
+    startProgress();
     for (int row = 1; row < grid1_.RowCount(); ++row) {
         const QString number = grid1_.Cell(1, row);
         if (number.isEmpty()) continue;
-        status_.Status(QStringLiteral("Comparando com banco de dados: ") + number);
+        progress([&] { return QStringLiteral("Comparando com banco de dados: ") + number; });
         q.Close();
-        q.SetSql(kSaleTotalSql);
         q.ParamByName(QStringLiteral("NFCE_NUM")).SetInteger(number.toLongLong());
         q.Open();
         const Decimal dbValue = q.Eof() ? Decimal() : q.FieldByName(QStringLiteral("total_ven")).AsDecimal();
@@ -235,14 +237,16 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
     auto set = [this](int col, int row, const QString& text) { grid2_.SetCell(col, row, text); };
 
     // 5.
+    items.Close();
+    items.SetSql(kBookItemsSql);
+    startProgress();
     for (list.First(); !list.Eof(); list.Next()) {
         const FbValue& numberValue = list.FieldByName(QStringLiteral("nfce_num"));
         const QString number = numberValue.AsString();
-        status_.Status(QStringLiteral("Comparando Livro de Saída: ") + number);
+        progress([&] { return QStringLiteral("Comparando Livro de Saída: ") + number; });
         Decimal saleDiscount, saleRateio;
 
         items.Close();
-        items.SetSql(kBookItemsSql);
         items.ParamByName(QStringLiteral("NFCE_NUM")) = numberValue;
         items.Open();
 

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -159,6 +160,21 @@ TEST_F(Listing, NoProtocolGivesDayZeroAndNoKey)
     ASSERT_TRUE(list());
     EXPECT_EQ(g().Cell(0, 1), "30/12/1899");
     EXPECT_EQ(g().Cell(5, 1), "");
+}
+
+// A long listing keeps showing how far it got, at most every tenth of a
+// second; here the status window itself takes that long to appear.
+TEST_F(Listing, ProgressIsShownWhileTheFilesAreRead)
+{
+    write("1.xml", sample(1));
+    write("2.xml", sample(2));
+    status.onStatus = [](const QString& text) {
+        if (text == "Aguarde, alimentando tabela") QThread::msleep(150);
+    };
+    ASSERT_TRUE(list());
+    EXPECT_EQ(status.texts.value(0), "Aguarde, alimentando tabela");
+    EXPECT_EQ(status.texts.value(1), "Aguarde, alimentando tabela (0 de 2)");
+    EXPECT_EQ(status.texts.last(), "");
 }
 
 TEST_F(Listing, FilesAreTheXmlOnesInNameOrderWithoutRegardToCase)
