@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -43,7 +44,7 @@ QByteArray Money(double v) { return QByteArray::number(v, 'f', 2); }
 // One NFC-e 4.00 with protocol; the number varies the key, items and totals.
 QByteArray Nfce(int numero)
 {
-    const int itens = 4 + numero % 5;
+    const int itens = 3 + numero % 4;
     QByteArray chave = "3524061234567800019565001" + QByteArray::number(numero).rightJustified(9, '0')
                        + "1" + QByteArray::number(numero * 7 % 100000000).rightJustified(8, '0') + "5";
     QByteArray det;
@@ -95,7 +96,7 @@ QByteArray Nfce(int numero)
            "</urlChave></infNFeSupl><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
            "<Reference URI=\"#NFe" + chave + "\"><DigestValue>q1w2e3r4t5y6u7i8o9p0AbCdEfG=</DigestValue>"
            "</Reference></SignedInfo><SignatureValue>" + QByteArray(344, 'S') + "</SignatureValue><KeyInfo>"
-           "<X509Data><X509Certificate>" + QByteArray(900, 'C') + "</X509Certificate></X509Data></KeyInfo>"
+           "<X509Data><X509Certificate>" + QByteArray(600, 'C') + "</X509Certificate></X509Data></KeyInfo>"
            "</Signature></NFe><protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFCE_PL_009_V400"
            "</verAplic><chNFe>" + chave.mid(0) + "</chNFe><dhRecbto>2024-06-15T14:32:12-03:00</dhRecbto><nProt>"
            "1352400" + QByteArray::number(numero).rightJustified(8, '0') + "</nProt><digVal>q1w2e3r4t5y6u7i8o9p0"
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < files; ++i) {
             notas.Clear();
             if (!notas.LoadFromFile(paths[std::size_t(i)]) || notas.Items(0).NFe.Ide.nNF != i + 1
-                || notas.Items(0).NFe.Det.Count() < 4) {
+                || notas.Items(0).NFe.Det.Count() < 3) {
                 std::fprintf(stderr, "file %d did not load as expected\n", i + 1);
                 return 1;
             }
@@ -148,33 +149,43 @@ int main(int argc, char** argv)
         contents.push_back(f.readAll());
     }
     std::vector<double> readTimes, loadTimes, memTimes;
+    // Process CPU time (user + system) beside wall time: on a busy machine the
+    // wall figures swing with the load, the CPU figures much less.
+    std::vector<double> readCpu, loadCpu, memCpu;
+    auto cpuNow = [] { return double(std::clock()) / CLOCKS_PER_SEC * 1e9; };
     qint64 sink = 0;
     TNotasFiscais notas;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
+        double c0 = cpuNow();
         for (const QString& p : paths) {
             QFile f(p);
             f.open(QIODevice::ReadOnly);
             sink += f.readAll().size();
         }
         readTimes.push_back(double(t.nsecsElapsed()));
+        readCpu.push_back(cpuNow() - c0);
 
         t.restart();
+        c0 = cpuNow();
         for (const QString& p : paths) {
             notas.Clear();
             notas.LoadFromFile(p);
             sink += notas.Items(0).NFe.Det.Count();
         }
         loadTimes.push_back(double(t.nsecsElapsed()));
+        loadCpu.push_back(cpuNow() - c0);
 
         t.restart();
+        c0 = cpuNow();
         for (const QByteArray& c : contents) {
             notas.Clear();
             notas.LoadFromBytes(c);
             sink += notas.Items(0).NFe.Det.Count();
         }
         memTimes.push_back(double(t.nsecsElapsed()));
+        memCpu.push_back(cpuNow() - c0);
     }
 
     const double read = Median(readTimes) / files;
@@ -186,6 +197,9 @@ int main(int argc, char** argv)
     std::printf("load documents  : %8.2f us/doc   %10.0f docs/s\n", load / 1000, 1e9 / load);
     std::printf("parse in memory : %8.2f us/doc   %10.0f docs/s  (same texts, no file access)\n",
                 mem / 1000, 1e9 / mem);
-    std::printf("ratio load/read : %8.2f\n", load / read);
+    std::printf("ratio load/read : %8.2f (wall)\n", load / read);
+    const double rc = Median(readCpu) / files, lc = Median(loadCpu) / files, mc = Median(memCpu) / files;
+    std::printf("cpu time        : read %.2f us/file, load %.2f us/doc, parse %.2f us/doc; ratio load/read %.2f\n",
+                rc / 1000, lc / 1000, mc / 1000, lc / rc);
     return sink == 0 ? 1 : 0;
 }

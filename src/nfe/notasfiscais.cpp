@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -25,19 +26,26 @@ char Cp1252Of(char32_t cp)
     return '?';
 }
 
-// Decodes well-formed UTF-8 into out (when given); false on any malformed
-// sequence (overlong forms, surrogates, values above U+10FFFF, truncation).
+// Decodes well-formed UTF-8, appending to out (when given); false on any
+// malformed sequence (overlong forms, surrogates, values above U+10FFFF,
+// truncation). The output never has more bytes than the input.
 bool Transcode(QByteArrayView in, QByteArray* out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     const auto* end = p + in.size();
+    const qsizetype base = out ? out->size() : 0;
+    if (out) out->resize(base + in.size());
+    char* w = out ? out->data() + base : nullptr;
     while (p < end) {
         unsigned char b = *p;
         if (b < 0x80) {
             // Runs of ASCII are the common case.
             const auto* q = p;
             while (q < end && *q < 0x80) ++q;
-            if (out) out->append(reinterpret_cast<const char*>(p), q - p);
+            if (w) {
+                std::memcpy(w, p, std::size_t(q - p));
+                w += q - p;
+            }
             p = q;
             continue;
         }
@@ -55,12 +63,17 @@ bool Transcode(QByteArrayView in, QByteArray* out)
         if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF
             || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
-        if (out) {
-            if (cp > 0xFFFF) out->append("??", 2);  // a surrogate pair, two characters
-            else out->append(Cp1252Of(cp));
+        if (w) {
+            if (cp > 0xFFFF) {  // a surrogate pair: two characters
+                *w++ = '?';
+                *w++ = '?';
+            } else {
+                *w++ = Cp1252Of(cp);
+            }
         }
         p += n + 1;
     }
+    if (out) out->resize(w - out->data());
     return true;
 }
 
