@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iostream>
+#include <string>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -17,6 +19,10 @@
 #ifdef _MSC_VER
 #pragma comment(lib, "version.lib")
 #endif
+#include <io.h>
+#else
+#include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace Paths {
@@ -180,4 +186,47 @@ QString FileVersionDigits(const QString& executablePath)
     return QStringLiteral("1000");
 #endif
 #endif
+}
+
+namespace Paths {
+
+bool StdinIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+std::optional<QString> ReadSecretLine()
+{
+    const bool hide = StdinIsTerminal();
+#ifdef Q_OS_WIN
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    const bool restore = hide && GetConsoleMode(in, &mode)
+        && SetConsoleMode(in, mode & ~DWORD(ENABLE_ECHO_INPUT));
+#else
+    termios old{};
+    const bool restore = hide && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (restore) {
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+#endif
+    std::string line;
+    const bool ok = bool(std::getline(std::cin, line));
+#ifdef Q_OS_WIN
+    if (restore) SetConsoleMode(in, mode);
+#else
+    if (restore) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+#endif
+    if (hide) std::cerr << std::endl;
+    if (!ok) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
 }

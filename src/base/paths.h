@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The one place that knows the platform: fixed paths, path mapping and the
 // executable's version information. Nothing else calls the operating system.
@@ -51,6 +52,12 @@ bool FolderExists(const QString& path);
 
 // The path of the running executable.
 QString ExecutablePath();
+
+// Whether standard input is an interactive terminal.
+bool StdinIsTerminal();
+// One line of standard input without its line end; typed without echo when
+// standard input is a terminal. nullopt at end of input.
+std::optional<QString> ReadSecretLine();
 
 // "1.0.1.1" -> "1011": the four numbers of a dotted version written one after
 // the other. "1000" when the text is not four dot-separated numbers.

@@ -7,52 +7,11 @@
 
 #include "db/dbcredentials.h"
 
-#include <cstdio>
-#include <iostream>
-#include <string>
+#include "base/paths.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <termios.h>
-#include <unistd.h>
-#endif
+#include <cstdio>
 
 namespace {
-
-bool StdinIsTerminal()
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
-#else
-    return isatty(STDIN_FILENO) != 0;
-#endif
-}
-
-bool ReadLine(std::string& line, bool hide)
-{
-    if (!hide) return bool(std::getline(std::cin, line));
-#ifdef _WIN32
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    const bool restore = GetConsoleMode(in, &mode) && SetConsoleMode(in, mode & ~DWORD(ENABLE_ECHO_INPUT));
-    const bool ok = bool(std::getline(std::cin, line));
-    if (restore) SetConsoleMode(in, mode);
-#else
-    termios old{};
-    const bool restore = tcgetattr(STDIN_FILENO, &old) == 0;
-    if (restore) {
-        termios quiet = old;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    const bool ok = bool(std::getline(std::cin, line));
-    if (restore) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-#endif
-    std::fputs("\n", stderr);
-    return ok;
-}
 
 int Run(const QStringList& args)
 {
@@ -69,15 +28,9 @@ int Run(const QStringList& args)
             return 2;
         }
     }
-    const bool terminal = StdinIsTerminal();
-    if (terminal) std::fprintf(stderr, "Password for %s: ", qPrintable(credentials.UserName));
-    std::string line;
-    if (!ReadLine(line, terminal)) {
-        std::fputs("verixa-cli: no password given\n", stderr);
-        return 1;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    credentials.Password = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    if (Paths::StdinIsTerminal())
+        std::fprintf(stderr, "Password for %s: ", qPrintable(credentials.UserName));
+    credentials.Password = Paths::ReadSecretLine().value_or(QString());
     if (credentials.Password.isEmpty()) {
         std::fputs("verixa-cli: no password given\n", stderr);
         return 1;
