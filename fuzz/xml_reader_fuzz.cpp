@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the invoice XML reader: the file path (declaration
 // added when missing, then decoding and splitting) and the text-search
-// primitives on the same bytes. A read may fail only with VerixaError.
+// primitives on the same bytes. A read may fail only with VerixaError. The
+// stream path is read twice, with the tag index and by plain scanning, and
+// both must give the same documents and the same error.
 #include "base/verixaerror.h"
 #include "nfe/leitor.h"
 #include "nfe/notasfiscais.h"
@@ -8,26 +10,38 @@
 #include <QBuffer>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
     {
-        TNotasFiscais notas;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        try {
-            notas.LoadFromStream(buffer);
-        } catch (const VerixaError&) {
-        }
-        // Every document that was added can be walked and copied.
-        for (int i = 0; i < notas.Count(); ++i) {
-            TNFe copia = notas.Items(i).NFe;
-            (void)copia.Det.Count();
-            (void)notas.Items(i).XMLOriginal();
-        }
+        auto ler = [&](std::vector<TNFe>& docs) -> QString {
+            TNotasFiscais notas;
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QString erro;
+            try {
+                notas.LoadFromStream(buffer);
+            } catch (const VerixaError& e) {
+                erro = e.Message();
+            }
+            for (int i = 0; i < notas.Count(); ++i) {
+                docs.push_back(notas.Items(i).NFe);
+                (void)notas.Items(i).XMLOriginal();
+            }
+            return erro;
+        };
+        std::vector<TNFe> comIndice, semIndice;
+        const QString e1 = ler(comIndice);
+        leitor::SetMaxIndexedSize(0);
+        const QString e2 = ler(semIndice);
+        leitor::SetMaxIndexedSize(4 * 1024 * 1024);
+        if (e1 != e2 || comIndice.size() != semIndice.size()) __builtin_trap();
+        for (std::size_t i = 0; i < comIndice.size(); ++i)
+            if (!(comIndice[i] == semIndice[i])) __builtin_trap();
     }
     {
         TNotasFiscais notas;

@@ -15,6 +15,10 @@
 
 namespace {
 
+// Texts larger than this are searched by scanning; their index would cost
+// more memory than it saves time.
+qsizetype MaxIndexedSize = 4 * 1024 * 1024;
+
 constexpr char ToUpperAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
@@ -107,6 +111,8 @@ TDateTime Combine(TDateTime date, TDateTime time)
 // conversions
 
 namespace leitor {
+
+void SetMaxIndexedSize(qsizetype bytes) { MaxIndexedSize = bytes; }
 
 QByteArrayView Trim(QByteArrayView s)
 {
@@ -356,9 +362,6 @@ std::uint32_t HashName(const char* p, qsizetype n, bool close)
     return h;
 }
 
-// Buffers larger than this are searched by scanning; the index would cost
-// more memory than it saves time.
-constexpr qsizetype MaxIndexedSize = 4 * 1024 * 1024;
 
 }  // namespace
 

@@ -176,6 +176,9 @@ int StrToInt(QByteArrayView text);
 bool IsUtf8Declared(QByteArrayView text);
 // Strict UTF-8 decoding; empty when the bytes are not valid UTF-8.
 QString DecodeUtf8Strict(QByteArrayView bytes);
+// Texts up to this size (default 4 MB) get a tag index; larger ones are
+// scanned. Tests and the fuzz target set 0 to compare both ways of searching.
+void SetMaxIndexedSize(qsizetype bytes);
 // Case-insensitive (ASCII) search of an upper-case needle; -1 when absent.
 qsizetype IndexOfUpper(QByteArrayView hay, QByteArrayView upperNeedle, qsizetype from = 0);
 

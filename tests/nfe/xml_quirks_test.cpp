@@ -1,6 +1,7 @@
 // The reader's documented behaviours on small inline documents, its errors, and
 // bad input that must read or fail cleanly.
 #include "base/verixaerror.h"
+#include "nfe/leitor.h"
 #include "nfe/notasfiscais.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,49 @@ TEST(XmlReaderBadInput, HundredMegabyteFile)
     EXPECT_EQ(n.Det[1999].Prod.nItem, 2000);
     EXPECT_EQ(n.Total.ICMSTot.vNF, D("2000"));
     EXPECT_EQ(n.InfAdic.infCpl.size(), 100 * 1024 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// The tag index must find exactly what a plain scan finds: every sample file
+// and a set of odd documents read to equal documents (or the same error) both ways.
+TEST(XmlReaderIndex, IndexAndScanReadTheSame)
+{
+    std::vector<QByteArray> textos;
+    for (const char* name : {"nfce400_proc.xml", "nfe400_proc.xml", "nfe310.xml", "nfe200_latin1.xml",
+                             "two_nfce.xml"})
+        textos.push_back(ReadData(name));
+    textos.push_back(Doc("<det nItem=\"1\"><prod><xProd>a</xProd></prod></det>\r\n<det nItem=\"2\">"
+                         "<prod><XPROD>b</XPROD></prod></det><total/>"));
+    textos.push_back(Doc("<det nItem=\"1\"><imposto><ICMS><ICMSPart><CST>10</CST></ICMSPart></ICMS>"
+                         "</imposto></det></det><det nItem=\"2\"></det><total/>"));
+    textos.push_back(Doc("<ide><dhEmi>2020-01-01T10:00:00</dhEmi></ide><emit><xNome a='1'>x</xNome>"
+                         "</emit><dup><nDup>1</nDup></dup><dup><nDup>2</nDup></dup><b:dup>3</b:dup>"));
+    auto ler = [](const QByteArray& t, std::vector<TNFe>& docs) -> QString {
+        TNotasFiscais notas;
+        QString erro;
+        try {
+            notas.LoadFromBytes(t);
+        } catch (const VerixaError& e) {
+            erro = e.Message();
+        }
+        for (int i = 0; i < notas.Count(); ++i) docs.push_back(notas.Items(i).NFe);
+        return erro;
+    };
+    for (const QByteArray& t : textos) {
+        std::vector<TNFe> comIndice, semIndice;
+        const QString e1 = ler(t, comIndice);
+        leitor::SetMaxIndexedSize(0);
+        const QString e2 = ler(t, semIndice);
+        leitor::SetMaxIndexedSize(4 * 1024 * 1024);
+        EXPECT_EQ(e1, e2);
+        ASSERT_EQ(comIndice.size(), semIndice.size());
+        EXPECT_FALSE(comIndice.empty());
+        for (std::size_t i = 0; i < comIndice.size(); ++i)
+            EXPECT_TRUE(comIndice[i] == semIndice[i]) << t.left(120).constData() << " #" << i;
+    }
 }
 
 }  // namespace
