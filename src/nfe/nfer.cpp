@@ -61,7 +61,8 @@ bool TNFeR::LerXml()
         if (c >= u'0' && c <= u'9') { digito = true; break; }
     if (!digito) throw VerixaError(QStringLiteral("Não encontrei o atributo: Id"));
 
-    const double versao = leitor::ParseNumber(L.AtributoBytes("versao", "infNFe")).value_or(-1);
+    const double versao =
+        leitor::ParseNumber(leitor::DecodeFieldText(L.AtributoBytes("versao", "infNFe"))).value_or(-1);
     if (versao == -1) throw VerixaError(QStringLiteral("Não encontrei o atributo: versao"));
     N.infNFe.Versao = versao;
 
