@@ -9,6 +9,7 @@
 #include "command.h"
 
 #include "base/verixaerror.h"
+#include "nfe/invoiceloader.h"
 #include "nfe/nfejson.h"
 #include "nfe/notasfiscais.h"
 
@@ -34,7 +35,7 @@ void writeErr(const QString& line)
 void loadFile(TNotasFiscais& notas, const QString& path)
 {
     notas.Clear();
-    if (!notas.LoadFromFile(path))
+    if (LoadInvoiceFile(notas, path) == InvoiceReader::Xml && notas.Count() == 0)
         throw VerixaError(QStringLiteral("nenhuma NF-e encontrada no arquivo"));
 }
 
