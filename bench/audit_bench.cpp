@@ -287,23 +287,22 @@ Run measure(int sales, bool withDb)
         req.periodStart = p.data.periodStart().toString(QStringLiteral("dd/MM/yyyy"));
         req.periodEnd = p.data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
         req.terminal = TAuditTerminal{p.data.options.terminal, p.pos->Name()};
-        // Edit1 empty: the comparison uses the listing just made. Best of two
-        // runs, like the baselines, so that a busy moment of the machine does
-        // not decide the figure.
-        r.compareSeconds = 1e9;
-        for (int k = 0; k < 2; ++k) {
+        // Edit1 empty: the comparison uses the listing just made. The service
+        // and the client baseline run in turn, best of three each, so that a
+        // busy moment of the shared machine does not decide a figure.
+        r.compareSeconds = r.clientPreparedSeconds = 1e9;
+        for (int k = 0; k < 3; ++k) {
             t.restart();
             audit.Button3Click(req, dm, nullptr);
             r.compareSeconds = std::min(r.compareSeconds, seconds(t));
+            r.clientPreparedSeconds = std::min(r.clientPreparedSeconds, clientPrepared(p, audit.StringGrid1()));
         }
         r.bookRows = audit.StringGrid2().RowCount() - 2;
         r.differences = audit.DifferenceFound();
         dm.DB_FRENTE.Disconnect();
         dm.IbConexaoNFe.Disconnect();
         DM = nullptr;
-        r.clientSeconds = std::min(clientAlone(p, audit.StringGrid1()), clientAlone(p, audit.StringGrid1()));
-        r.clientPreparedSeconds =
-            std::min(clientPrepared(p, audit.StringGrid1()), clientPrepared(p, audit.StringGrid1()));
+        r.clientSeconds = clientAlone(p, audit.StringGrid1());
     }
     (void)bytes;
     return r;
