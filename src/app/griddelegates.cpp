@@ -1,5 +1,6 @@
 #include "griddelegates.h"
 
+#include "audit/comparisonpaint.h"
 #include "base/stringgrid.h"
 
 #include <QPainter>
@@ -39,22 +40,34 @@ void TListingGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
               index.data().toString(), 2, 2);
 }
 
+namespace {
+
+// The tested painting rule of the comparison grid, for one cell.
+TCellPaint comparisonPaint(const QString& text, int column, bool header, bool selected)
+{
+    return ComparisonPaint::StringGrid2DrawCell(column, header ? 0 : 1, text, selected);
+}
+
+}
+
 QColor TComparisonGridDelegate::CellBackground(const QString& text, int column, bool header, bool selected,
                                                const QPalette& palette)
 {
-    if (text == QStringLiteral("<- DIF")) return QColor(255, 0, 0);
-    if (header) return QColor(192, 192, 192);
-    if (selected) return palette.color(QPalette::Highlight);
-    if (column >= 0 && column <= 7) return QColor(192, 220, 192);
-    if (column >= 9 && column <= 15) return QColor(166, 202, 240);
+    const TCellPaint p = comparisonPaint(text, column, header, selected);
+    switch (p.background) {
+    case TCellPaint::Background::Colour: return QColor(p.colour.r, p.colour.g, p.colour.b);
+    case TCellPaint::Background::Selection: return palette.color(QPalette::Highlight);
+    case TCellPaint::Background::Own: break;
+    }
     return palette.color(QPalette::Base);
 }
 
 QColor TComparisonGridDelegate::CellTextColor(const QString& text, bool header, bool selected,
                                               const QPalette& palette)
 {
-    if (text == QStringLiteral("<- DIF")) return Qt::white;
-    if (!header && selected) return palette.color(QPalette::HighlightedText);
+    const TCellPaint p = comparisonPaint(text, 0, header, selected);
+    if (p.whiteText) return Qt::white;
+    if (p.background == TCellPaint::Background::Selection) return palette.color(QPalette::HighlightedText);
     return palette.color(QPalette::Text);
 }
 
@@ -64,7 +77,7 @@ void TComparisonGridDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QString text = index.data().toString();
     const bool header = isHeader(index);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const bool dif = text == QStringLiteral("<- DIF");
+    const TCellPaint p = comparisonPaint(text, index.column(), header, selected);
     paintCell(painter, option, CellBackground(text, index.column(), header, selected, option.palette),
-              CellTextColor(text, header, selected, option.palette), text, dif ? 2 : 3, 2);
+              CellTextColor(text, header, selected, option.palette), text, p.textLeft, p.textTop);
 }
