@@ -1,6 +1,9 @@
 #pragma once
 
+#include "audit/auditview.h"
+#include "audit/nfceaudit.h"
 #include "base/stringgrid.h"
+#include "nfe/notasfiscais.h"
 #include "base/uiservices.h"
 
 #include <QString>
@@ -41,4 +44,14 @@ private:
 class TSilentStatus : public IStatus {
 public:
     void Status(const QString&) override {}
+};
+
+// The audit service wired for the console: the in-memory view, no progress,
+// messages on standard error naming the file being read.
+struct TConsoleAudit {
+    TNotasFiscais notas;
+    TAuditViewMemory view;
+    TSilentStatus status;
+    TConsoleMessages messages{[this] { return audit.CurrentFile(); }};
+    TNFCeAudit audit{notas, view, messages, status};
 };

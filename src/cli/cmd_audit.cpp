@@ -95,13 +95,9 @@ int runAudit(const QStringList& args)
             }
         }
 
-        TNotasFiscais notas;
-        TAuditViewMemory view;
-        TSilentStatus status;
-        TNFCeAudit* auditPtr = nullptr;
-        TConsoleMessages messages([&auditPtr] { return auditPtr ? auditPtr->CurrentFile() : QString(); });
-        TNFCeAudit audit(notas, view, messages, status);
-        auditPtr = &audit;
+        TConsoleAudit console;
+        TNFCeAudit& audit = console.audit;
+        const TAuditViewMemory& view = console.view;
 
         int rc = 2;
         try {

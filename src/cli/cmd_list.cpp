@@ -34,13 +34,9 @@ int runList(const QStringList& args)
         return 2;
     }
 
-    TNotasFiscais notas;
-    TAuditViewMemory view;
-    TSilentStatus status;
-    TNFCeAudit* auditPtr = nullptr;
-    TConsoleMessages messages([&auditPtr] { return auditPtr ? auditPtr->CurrentFile() : QString(); });
-    TNFCeAudit audit(notas, view, messages, status);
-    auditPtr = &audit;
+    TConsoleAudit console;
+    TNFCeAudit& audit = console.audit;
+    const TAuditViewMemory& view = console.view;
 
     const bool complete = audit.Listar_NFCe(TNFCeAudit::XmlFilesOf(Paths::Local(folder)));
     for (const QString& line : AuditConsole::GridLines(audit.StringGrid1())) AuditConsole::Out(line);
