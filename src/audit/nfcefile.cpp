@@ -1,7 +1,7 @@
 #include "nfcefile.h"
 
 #include "base/verixaerror.h"
-#include "nfe/nfertxt.h"
+#include "nfe/invoiceloader.h"
 #include "nfe/notasfiscais.h"
 
 #include <QDir>
@@ -51,29 +51,11 @@ bool ReadNFCeFile(TNotasFiscais& notas, const QString& path, std::vector<TNFCeSu
                               .arg(QDir::toNativeSeparators(path), file.errorString()));
     file.close();
 
-    // The TXT-layout reader first; it declines an XML file at its first line.
-    {
-        NotaFiscal& nota = notas.Add();
-        TNFeRTXT txt(nota.NFe);
-        txt.CarregarConteudo(bytes);
-        if (txt.LerTxt()) {
-            documents.push_back(summaryOf(nota.NFe));
-            return true;
-        }
-    }
-
-    // Then as XML, the way the collection loads a file: the bytes as text of
-    // the reading code page, with a UTF-8 declaration in front when the text
-    // has none. Any failure of this load makes the file invalid.
-    notas.Clear();
-    const qsizetype open = bytes.indexOf("<?");
-    if (open < 0 || bytes.indexOf("?>", open + 2) < 0)
-        bytes.prepend(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    // The TXT-layout reader first, then XML; an XML load that fails in any
+    // way makes the file invalid.
     try {
-        if (!notas.LoadFromBytes(std::move(bytes))) return false;
-    } catch (const VerixaError&) {
-        return false;
-    } catch (const std::exception&) {
+        LoadInvoiceBytes(notas, std::move(bytes), path);
+    } catch (const InvoiceXmlLoadError&) {
         return false;
     }
     documents.reserve(size_t(notas.Count()));

@@ -30,15 +30,6 @@ void writeErr(const QString& line)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-// Loads the documents of one file into the cleared collection; throws
-// VerixaError when the file cannot be read, fails to parse or holds no invoice.
-void loadFile(TNotasFiscais& notas, const QString& path)
-{
-    notas.Clear();
-    if (LoadInvoiceFile(notas, path) == InvoiceReader::Xml && notas.Count() == 0)
-        throw VerixaError(QStringLiteral("nenhuma NF-e encontrada no arquivo"));
-}
-
 int runDump(const QStringList& args)
 {
     bool pretty = false;
@@ -60,7 +51,7 @@ int runDump(const QStringList& args)
     TNotasFiscais notas;
     for (const QString& path : files) {
         try {
-            loadFile(notas, path);
+            LoadInvoiceFile(notas, path);
         } catch (const VerixaError& e) {
             writeErr(path + QStringLiteral(": Arquivo NFe Inválido: ") + e.Message());
             status = 1;

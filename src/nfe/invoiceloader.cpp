@@ -5,23 +5,49 @@
 
 #include <exception>
 
-InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path)
+namespace {
+
+// Offers the text to the TXT-layout reader on a fresh document of the cleared
+// collection; true when the reader took it.
+template <typename Load>
+bool readAsTxt(TNotasFiscais& notas, Load load)
 {
     notas.Clear();
-    NotaFiscal& nota = notas.Add();
-    {
-        TNFeRTXT leitor(nota.NFe);
-        leitor.CarregarArquivo(path);
-        if (leitor.LerTxt())
-            return InvoiceReader::Txt;
-    }
+    TNFeRTXT leitor(notas.Add().NFe);
+    load(leitor);
+    return leitor.LerTxt();
+}
+
+// Runs an XML load of the cleared collection, turning every failure into
+// InvoiceXmlLoadError.
+template <typename Load>
+InvoiceReader readAsXml(TNotasFiscais& notas, Load load)
+{
     notas.Clear();
+    bool any = false;
     try {
-        notas.LoadFromFile(path, false);
+        any = load();
     } catch (const VerixaError& e) {
         throw InvoiceXmlLoadError(e.Message());
     } catch (const std::exception& e) {
         throw InvoiceXmlLoadError(QString::fromLocal8Bit(e.what()));
     }
+    if (!any) throw InvoiceXmlLoadError(QStringLiteral("nenhuma NF-e encontrada no arquivo"));
     return InvoiceReader::Xml;
+}
+
+}
+
+InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path)
+{
+    if (readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.CarregarArquivo(path); }))
+        return InvoiceReader::Txt;
+    return readAsXml(notas, [&] { return notas.LoadFromFile(path, false); });
+}
+
+InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path)
+{
+    if (readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.CarregarConteudo(bytes); }))
+        return InvoiceReader::Txt;
+    return readAsXml(notas, [&] { return notas.LoadFromFileBytes(std::move(bytes), path, false); });
 }

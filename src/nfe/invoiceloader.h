@@ -2,6 +2,7 @@
 
 #include "base/verixaerror.h"
 
+#include <QByteArray>
 #include <QString>
 
 class TNotasFiscais;
@@ -22,11 +23,12 @@ public:
 //  1. the collection is cleared and one empty document is added; the TXT-layout
 //     reader is offered the file on that document;
 //  2. when it takes the file, the document holds the invoice: Txt;
-//  3. otherwise the collection is cleared again and the file is loaded as XML
-//     (one document per invoice in the text; none when the text holds no
-//     invoice): Xml.
-// Errors: a failure of the XML load, whatever its kind, is thrown as
-// InvoiceXmlLoadError. Errors of the TXT reader (a TXT invoice with a field it
+//  3. otherwise the collection is cleared again and the file is loaded as XML,
+//     one document per invoice in the text: Xml.
+// Errors: a failure of the XML load, whatever its kind, and a text that holds
+// no invoice are thrown as InvoiceXmlLoadError. Errors of the TXT reader (a TXT invoice with a field it
 // cannot convert, a header without record A, a file that exists but cannot be
 // opened) are thrown as plain VerixaError; the documents read so far stay.
 InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path);
+// The same on the bytes of a file already read; `path` names the file.
+InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path);

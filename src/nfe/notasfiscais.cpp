@@ -295,6 +295,11 @@ bool TNotasFiscais::LoadFromFile(const QString& path, bool gerarXML)
         throw VerixaError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
     QByteArray bytes = f.readAll();
     f.close();
+    return LoadFromFileBytes(std::move(bytes), path, gerarXML);
+}
+
+bool TNotasFiscais::LoadFromFileBytes(QByteArray bytes, const QString& path, bool gerarXML)
+{
     if (!HasDeclaration(bytes)) bytes.prepend(DeclaracaoUtf8.data(), DeclaracaoUtf8.size());
     const int antes = Count();
     const bool ok = LoadFromBytes(std::move(bytes), gerarXML);

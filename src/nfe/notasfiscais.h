@@ -53,6 +53,8 @@ public:
     // be opened and when a document fails to read (the failed document stays,
     // partly filled). True when the collection holds at least one document.
     bool LoadFromFile(const QString& path, bool gerarXML = false);
+    // The same on the bytes of a file already read; `path` names the file.
+    bool LoadFromFileBytes(QByteArray bytes, const QString& path, bool gerarXML = false);
     bool LoadFromStream(QIODevice& stream, bool gerarXML = false);
     // The text is taken in the reading code page (CP1252).
     bool LoadFromString(const QString& texto, bool gerarXML = false);

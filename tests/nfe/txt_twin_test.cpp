@@ -181,11 +181,11 @@ TEST_F(LoaderTest, EachKindOfFileEndsWithItsReaderOrItsError)
         {"txt.txt", txtValido, Txt, 1},
         {"xml.xml", QByteArray(), Xml, 1},  // filled below from the twin fixture
         {"missing.xml", QByteArray(), ErroXml, 0},
-        {"nothing.xml", "just some text\n", Xml, 0},
+        {"nothing.xml", "just some text\n", ErroXml, 0},
         {"noid.xml", "<NFe><infNFe versao=\"4.00\"><ide/></infNFe></NFe>", ErroXml, 1},
         {"badfield.txt", "NOTAFISCAL|1\nA|4.00|NFe1|\nY07|1|2023-13-40|\n", ErroTxt, 1},
         {"header.txt", "NOTAFISCAL|1\n", ErroTxt, 1},
-        {"lowercase.txt", "notafiscal|1\nA|4.00|NFe1|\n", Xml, 0},
+        {"lowercase.txt", "notafiscal|1\nA|4.00|NFe1|\n", ErroXml, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
