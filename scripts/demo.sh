@@ -64,6 +64,7 @@ if [ "$registry" -eq 1 ]; then
   export ISC_PASSWORD="${ISC_PASSWORD:-verixatest}"
   chown -R firebird:firebird "$data" 2>/dev/null || chmod -R a+rwX "$demo"
   "$here/scripts/firebird.sh" start
+  mkdir -p "$VERIXA_ROOT/Program Files/BRUMO"
   "$bin/verixa-cli" registry demo 'C:\Program Files\BRUMO\multiemp.db' localhost "$data/DADOS.FDB"
 fi
 
