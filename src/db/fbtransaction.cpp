@@ -15,17 +15,8 @@ FbTransaction::FbTransaction(FbConnection& connection) : connection_(connection)
 
 FbTransaction::~FbTransaction()
 {
-    if (transaction_) {
-        // Never commit on the way out: only explicit commits make writes durable.
-        FbApi::Status statusHolder;
-    Firebird::ThrowStatusWrapper* status = statusHolder.Get();
-        try {
-            transaction_->rollback(status);
-        } catch (const FbException&) {
-            transaction_->release();
-        }
-        transaction_ = nullptr;
-    }
+    // Never commit on the way out: only explicit commits make writes durable.
+    RollbackQuietly();
     connection_.Unregister(this);
 }
 
@@ -82,6 +73,11 @@ void FbTransaction::ConnectionClosing()
 {
     CloseQueries();
     for (FbQuery* q : std::vector<FbQuery*>(queries_)) q->ConnectionClosing();
+    RollbackQuietly();
+}
+
+void FbTransaction::RollbackQuietly()
+{
     if (!transaction_) return;
     FbApi::Status statusHolder;
     Firebird::ThrowStatusWrapper* status = statusHolder.Get();

@@ -40,6 +40,8 @@ public:
 
 private:
     void CloseQueries();
+    // Rolls back an active transaction; a failed rollback only releases it.
+    void RollbackQuietly();
 
     FbConnection& connection_;
     Firebird::ITransaction* transaction_ = nullptr;
