@@ -351,6 +351,16 @@ constexpr bool IsDelim(unsigned char c)
            || c == '\'';
 }
 
+// IsDelim as a table, for the loops that look at every byte of a name.
+struct DelimTable {
+    bool is[256];
+    constexpr DelimTable() : is()
+    {
+        for (int c = 0; c < 256; ++c) is[c] = IsDelim(static_cast<unsigned char>(c));
+    }
+};
+constexpr DelimTable Delims;
+
 std::uint32_t HashName(const char* p, qsizetype n, bool close)
 {
     (void)close;  // opening and closing tags of a name share a bucket
@@ -483,6 +493,157 @@ struct TLeitor::TagIndex {
     }
 };
 
+// ---- field table of a group ------------------------------------------------------
+
+namespace {
+
+
+// A hash of a tag name in any case from its length and three of its letters:
+// constant cost, and names that share it are told apart by comparing them.
+inline std::uint32_t HashCurto(const char* p, qsizetype n)
+{
+    const auto up = [](char c) { return std::uint32_t(static_cast<unsigned char>(ToUpperAscii(c))); };
+    const std::uint32_t h = std::uint32_t(n) ^ (up(p[0]) << 8) ^ (up(p[n - 1]) << 16) ^ (up(p[n / 2]) << 24)
+                            ^ (up(p[(n - 1) / 3]) << 4);
+    return (h * 2654435761u) >> 8;
+}
+
+}  // namespace
+
+struct TLeitor::Campos {
+    struct Slot {
+        std::uint32_t hash;
+        std::int32_t namePos;  // -1: free
+        std::int32_t nameLen;
+        // First "<NAME>", "<NAME ", "<NAME:", "</NAME>", "</NAME:"; -1 when none.
+        std::int32_t pos[5];
+    };
+    std::vector<Slot> tabela;
+    std::uint32_t mask = 0;
+    const char* data = nullptr;
+
+    // One pass over the group: every "<NAME>" and "</NAME>" whose NAME holds no
+    // delimiter, keyed by NAME in upper case, keeping the first of each.
+    void Build(QByteArrayView g)
+    {
+        data = g.data();
+        const qsizetype n = g.size();
+        const qsizetype tags = std::count(g.begin(), g.end(), '<');
+        std::uint32_t size = 16;
+        while (size < std::uint64_t(tags) * 2) size <<= 1;
+        mask = size - 1;
+        tabela.assign(size, Slot{0, -1, 0, {-1, -1, -1, -1, -1}});
+        qsizetype p = 0;
+        while (p < n) {
+            const void* hit = std::memchr(data + p, '<', std::size_t(n - p));
+            if (!hit) break;
+            p = static_cast<const char*>(hit) - data;
+            qsizetype q = p + 1;
+            const bool close = q < n && data[q] == '/';
+            if (close) ++q;
+            const qsizetype s = q;
+            while (q < n && !Delims.is[static_cast<unsigned char>(data[q])]) ++q;
+            const int k = q >= n || q == s ? -1 : Forma(close, data[q]);
+            if (k < 0) {
+                p = q > p ? q : p + 1;
+                continue;
+            }
+            const std::uint32_t h = HashCurto(data + s, q - s);
+            Slot& slot = Find(h, data + s, q - s, false);
+            if (slot.namePos < 0) slot = Slot{h, std::int32_t(s), std::int32_t(q - s), {-1, -1, -1, -1, -1}};
+            if (slot.pos[k] < 0) slot.pos[k] = std::int32_t(p);
+            p = q;
+        }
+    }
+
+    // Which first position a tag of this shape goes to; -1 for none.
+    static int Forma(bool close, char term)
+    {
+        if (term == '>') return close ? 3 : 0;
+        if (term == ':') return close ? 4 : 2;
+        return !close && term == ' ' ? 1 : -1;
+    }
+
+    // The slot of NAME (upper-case when upper, else any case), or the free
+    // slot where it would go.
+    Slot& Find(std::uint32_t h, const char* name, qsizetype len, bool upper)
+    {
+        for (std::uint32_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = tabela[i];
+            if (slot.namePos < 0) return slot;
+            if (slot.hash != h || slot.nameLen != len) continue;
+            const char* nm = data + slot.namePos;
+            bool same = true;
+            for (qsizetype k = 0; k < len && same; ++k)
+                same = ToUpperAscii(nm[k]) == (upper ? name[k] : ToUpperAscii(name[k]));
+            if (same) return slot;
+        }
+    }
+};
+
+bool TLeitor::CamposPair(QByteArrayView upperName, qsizetype& open, qsizetype& close) const
+{
+    const qsizetype len = grupo_.len;
+    if (MaxIndexedSize == 0 || len > MaxIndexedSize || upperName.isEmpty()) return false;
+    if (!camposOk_ || !(camposDe_ == grupo_)) {
+        const char* at = grupo_.owner.constData() + grupo_.off;
+        if (at == usosDe_ && len == usosLen_) {
+            ++camposUsos_;
+        } else {
+            usosDe_ = at;
+            usosLen_ = len;
+            camposUsos_ = 1;
+        }
+        // A group read once is searched directly; the table pays from the
+        // second read of a small group, or after a few reads of a large one.
+        if (camposUsos_ < 2 || (len > 4096 && camposUsos_ < 8)) return false;
+        if (!campos_) campos_ = std::make_unique<Campos>();
+        campos_->Build(grupo_.View());
+        camposDe_ = grupo_;
+        camposOk_ = true;
+    }
+    const Campos::Slot& slot = campos_->Find(HashCurto(upperName.data(), upperName.size()),
+                                             upperName.data(), upperName.size(), true);
+    if (slot.namePos >= 0) {  // a listed name: it holds no delimiter
+        open = slot.pos[0];
+        close = slot.pos[3];
+        return true;
+    }
+    // A name with a delimiter is not listed but may still occur: search for it.
+    for (char c : upperName)
+        if (Delims.is[static_cast<unsigned char>(c)]) return false;
+    open = close = -1;
+    return true;
+}
+
+qsizetype TLeitor::CamposFind(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
+                              bool ci) const
+{
+    if (!camposOk_ || !(s == camposDe_)) return -2;
+    const qsizetype n = needle.size();
+    if (n < 3 || needle[0] != '<') return -2;
+    const bool close = needle[1] == '/';
+    const qsizetype st = close ? 2 : 1;
+    const qsizetype len = n - 1 - st;
+    const int k = len > 0 ? Campos::Forma(close, needle[n - 1]) : -1;
+    if (k < 0) return -2;
+    const char* name = needle.data() + st;
+    const Campos::Slot& slot = campos_->Find(HashCurto(name, len), name, len, false);
+    if (slot.namePos < 0) {
+        for (qsizetype i = 0; i < len; ++i)
+            if (Delims.is[static_cast<unsigned char>(name[i])]) return -2;
+        return -1;
+    }
+    const qsizetype p = slot.pos[k];
+    if (p < 0) return -1;
+    // The first match in any case is the first in the exact case only when
+    // its letters are the needle's.
+    if (!ci && std::memcmp(campos_->data + p, needle.data(), std::size_t(n)) != 0) return -2;
+    if (p < from) return -2;
+    if (p + n > to) return -1;
+    return p;
+}
+
 TLeitor::TLeitor() = default;
 TLeitor::~TLeitor() = default;
 TLeitor::TLeitor(TLeitor&&) noexcept = default;
@@ -512,6 +673,7 @@ qsizetype TLeitor::FindIn(const Slice& s, qsizetype from, qsizetype to, QByteArr
     if (from < 0) from = 0;
     if (to > s.len) to = s.len;
     if (from + needle.size() > to) return -1;
+    if (const qsizetype r = CamposFind(s, from, to, needle, ci); r != -2) return r;
     // Texts other than Arquivo and very large ones are scanned.
     if (s.owner.constData() == arquivo_.constData() && s.owner.size() == arquivo_.size()) {
         if (!espelho_.base.isNull()) {
@@ -560,6 +722,8 @@ void TLeitor::SetArquivo(QByteArray text)
 {
     arquivo_ = std::move(text);
     espelho_ = Espelho{};
+    camposDe_ = Slice{};
+    camposOk_ = false;
     nivel_[0] = Slice{arquivo_, 0, arquivo_.size()};
 }
 
@@ -668,6 +832,30 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
 
 QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) const
 {
+    // The usual read: a trimmed tag name, no stop tag, a group already listed.
+    const qsizetype tl = tag.size();
+    if (tagParada.isEmpty() && tl > 0 && camposOk_ && static_cast<unsigned char>(tag[0]) > ' '
+        && static_cast<unsigned char>(tag[tl - 1]) > ' ' && grupo_ == camposDe_) {
+        const Campos::Slot& slot = campos_->Find(HashCurto(tag.data(), tl), tag.data(), tl, false);
+        if (slot.namePos >= 0) {
+            const qsizetype p = slot.pos[0], e = slot.pos[3];
+            if (e < p || e < 0) return {};
+            const QByteArrayView g = grupo_.View();
+            qsizetype start;
+            if (p >= 0) {
+                start = p + tl + 2;
+            } else {
+                start = 0;
+                for (qsizetype i = e - 1; i >= 0; --i)
+                    if (g[i] == '>') { start = i + 1; break; }
+            }
+            if (e <= start) return {};
+            return Trim(g.sliced(start, e - start));
+        }
+        bool delim = false;
+        for (char c : tag) delim = delim || Delims.is[static_cast<unsigned char>(c)];
+        if (!delim) return {};
+    }
     const QByteArrayView g = grupo_.View();
     const qsizetype n = g.size();
     const QByteArrayView t = Trim(tag);
@@ -679,7 +867,7 @@ QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) cons
         p = FindIn(grupo_, 0, n, Tag({"<", t, ">"}, true).View(), true);
         e = FindIn(grupo_, 0, n, Tag({"<", stop, ">"}, true).View(), true);
         if (e < 0) e = p;
-    } else {
+    } else if (!CamposPair(nome.View(), p, e)) {
         FindPairIn(grupo_, nome.View(), p, e);
     }
     if (e < p || e < 0) return {};

@@ -121,6 +121,21 @@ private:
     // The first "<NAME>" and "</NAME>" in the slice, NAME upper-case, any case in the text.
     void FindPairIn(const Slice& s, QByteArrayView upperName, qsizetype& open, qsizetype& close) const;
 
+    // The first "<NAME>" and "</NAME>" of every tag name inside one group,
+    // listed in one pass over the group, so that reading its many fields costs
+    // a lookup each. Built for a group on its second field read.
+    struct Campos;
+    mutable std::unique_ptr<Campos> campos_;
+    mutable Slice camposDe_;
+    mutable bool camposOk_ = false;
+    mutable const char* usosDe_ = nullptr;  // group counted, by address and size
+    mutable qsizetype usosLen_ = 0;
+    mutable int camposUsos_ = 0;
+    bool CamposPair(QByteArrayView upperName, qsizetype& open, qsizetype& close) const;
+    // FindIn answered from the field table when s is its group; -2 when it cannot tell.
+    qsizetype CamposFind(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
+                         bool ci) const;
+
     // Every "<name" and "</name" of Arquivo by name, built on the first search
     // after Arquivo changes: a tag search costs a lookup instead of a scan.
     struct TagIndex;

@@ -3,6 +3,7 @@
 #include "base/verixaerror.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -46,6 +47,18 @@ E CodInt(const TLeitor& L, QByteArrayView tag)
 
 bool Encontrou(QByteArrayView grupo) { return !grupo.isEmpty(); }
 
+// First occurrence of needle in hay at or after from, -1 when absent: a plain
+// substring search that costs a byte search for the needle's first byte plus
+// a comparison per candidate.
+qsizetype Acha(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0)
+{
+    if (from > hay.size()) return -1;
+    const std::string_view h(hay.data(), std::size_t(hay.size()));
+    const std::size_t p = h.find(std::string_view(needle.data(), std::size_t(needle.size())),
+                                 std::size_t(from));
+    return p == std::string_view::npos ? -1 : qsizetype(p);
+}
+
 }  // namespace
 
 bool TNFeR::LerXml()
@@ -53,7 +66,7 @@ bool TNFeR::LerXml()
     TLeitor& L = Leitor;
     TNFe& N = *NFe;
     L.GrupoArquivo();
-    aspas_ = L.ArquivoBytes().contains("versao=\"") ? '"' : '\'';
+    aspas_ = Acha(L.ArquivoBytes(), "versao=\"") >= 0 ? '"' : '\'';
 
     N.infNFe.ID = L.Atributo("Id", "infNFe");
     bool digito = false;
@@ -302,7 +315,7 @@ public:
             prefixo_.append(resto_.constData() + pos_, a - p);
             pos_ += (a - p) + item.size();
         }
-        fechaNoPrefixo_ = fechaNoPrefixo_ || prefixo_.contains("</det>");
+        fechaNoPrefixo_ = fechaNoPrefixo_ || Acha(prefixo_, "</det>") >= 0;
         if (prefixo_.size() > 64 && !fechaNoPrefixo_) {
             // Only the last bytes of the prefix can still take part in a match.
             prefixo_.remove(0, prefixo_.size() - 16);
@@ -315,15 +328,15 @@ private:
     {
         const qsizetype p = prefixo_.size();
         if (agulha == QByteArrayView("</det>") && fechaNoPrefixo_)
-            return prefixo_.indexOf("</det>");
+            return Acha(prefixo_, "</det>");
         // Matches inside the prefix alone or across the junction.
         const qsizetype lado = std::min<qsizetype>(agulha.size() - 1, resto_.size() - pos_);
         QByteArray juncao = prefixo_.right(std::min<qsizetype>(p, agulha.size() - 1));
         const qsizetype base = p - juncao.size();
         juncao.append(resto_.constData() + pos_, lado);
-        qsizetype j = juncao.indexOf(agulha);
+        qsizetype j = Acha(juncao, agulha);
         if (j >= 0) return base + j;
-        qsizetype r = QByteArrayView(resto_).sliced(pos_).indexOf(agulha);
+        qsizetype r = Acha(QByteArrayView(resto_).sliced(pos_), agulha);
         return r < 0 ? -1 : p + r;
     }
 
@@ -356,8 +369,8 @@ void TNFeR::LerItens()
     const QByteArray inteiro = L.ArquivoArray();  // shared, not copied
     const QByteArrayView arq(inteiro);
 
-    const qsizetype ini = arq.indexOf("<det nItem=");
-    const qsizetype fim = arq.indexOf("<total");
+    const qsizetype ini = Acha(arq, "<det nItem=");
+    const qsizetype fim = Acha(arq, "<total");
     QByteArray texto;
     if (ini >= 0 && fim >= 0 && fim > ini) {
         texto = arq.sliced(ini, fim - ini).toByteArray();
@@ -368,20 +381,20 @@ void TNFeR::LerItens()
     }
     // Without line-break pairs the item text is a piece of the whole text, and
     // the items can be searched through the whole text's tag index.
-    const bool semQuebras = !texto.contains("\r\n");
+    const bool semQuebras = Acha(texto, "\r\n") < 0;
     if (!semQuebras) texto.replace("\r\n", "");
 
     TextoItens itens(std::move(texto));
     QByteArray atual = itens.Proximo();
     const QByteArray aspasTxt(1, aspas_);
-    while (atual.contains("<det nItem=")) {
+    while (Acha(atual, "<det nItem=") >= 0) {
         QByteArray arquivo = "Item " + atual;
         if (semQuebras && itens.Origem() >= 0)
             L.SetArquivoEspelho(arquivo, inteiro, 5, ini + itens.Origem() - 5);
         else
             L.SetArquivo(arquivo);
         // The number between the quote after "nItem=" and the document's next quote.
-        const qsizetype k = atual.indexOf("nItem=") + 6 + 1;
+        const qsizetype k = Acha(atual, "nItem=") + 6 + 1;
         const qsizetype q = k <= atual.size() ? atual.indexOf(aspas_, k) : -1;
         const QByteArrayView numTxt = QByteArrayView(atual).sliced(
             std::min(k, atual.size()), q < 0 ? 0 : q - k);
