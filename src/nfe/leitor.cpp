@@ -573,10 +573,14 @@ struct TLeitor::Campos {
             if (slot.namePos < 0) return slot;
             if (slot.hash != h || slot.nameLen != len) continue;
             const char* nm = data + slot.namePos;
-            bool same = true;
-            for (qsizetype k = 0; k < len && same; ++k)
-                same = ToUpperAscii(nm[k]) == (upper ? name[k] : ToUpperAscii(name[k]));
-            if (same) return slot;
+            qsizetype k = 0;
+            if (upper) {
+                while (k < len && ToUpperAscii(nm[k]) == name[k]) ++k;
+            } else {
+                // Mostly the same letters in the same case.
+                while (k < len && (nm[k] == name[k] || ToUpperAscii(nm[k]) == ToUpperAscii(name[k]))) ++k;
+            }
+            if (k == len) return slot;
         }
     }
 };
@@ -753,11 +757,16 @@ TLeitor::Slice TLeitor::SliceOf(const Slice& parent, qsizetype off, qsizetype le
 QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrencia,
                                QByteArrayView tagFim)
 {
-    nivel_[0] = Slice{arquivo_, 0, arquivo_.size()};
+    // Slices are compared before they are assigned: copying one costs a
+    // reference count update on its text.
+    if (nivel_[0].owner.constData() != arquivo_.constData() || nivel_[0].off != 0
+        || nivel_[0].len != arquivo_.size())
+        nivel_[0] = Slice{arquivo_, 0, arquivo_.size()};
     if (Trim(tagFim).isEmpty()) tagFim = tagInicio;
     grupo_ = Slice{};
     if (nivel < 1 || nivel > 10) return {};
-    const Slice source = nivel_[std::size_t(nivel - 1)];
+    // Only entry nivel of Nivel changes below, so the source may be referred to.
+    const Slice& source = nivel_[std::size_t(nivel - 1)];
     const qsizetype total = source.len;
 
     const Tag fecha({"</", tagFim, ">"});
@@ -824,10 +833,15 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
     const char* d = source.owner.constData() + source.off;
     while (end > s && static_cast<unsigned char>(d[end - 1]) <= ' ') --end;
 
-    const Slice g = SliceOf(source, s, end - s);
-    nivel_[std::size_t(nivel)] = g;
-    grupo_ = g;
-    return g.View();
+    Slice& alvo = nivel_[std::size_t(nivel)];
+    if (alvo.owner.constData() == source.owner.constData()) {
+        alvo.off = source.off + s;
+        alvo.len = end - s;
+    } else {
+        alvo = SliceOf(source, s, end - s);
+    }
+    grupo_ = alvo;
+    return alvo.View();
 }
 
 QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) const
