@@ -548,6 +548,15 @@ void TFrMultEmp::ShowDataError(const QString& text)
     services_.showError(text);
 }
 
+void TFrMultEmp::LeaveEditing()
+{
+    Panel1->setEnabled(false);
+    for (QPushButton* b : {Button3, Button4, Button5, Button6}) b->setEnabled(true);
+    Button7->setEnabled(false);
+    Button8->setEnabled(false);
+    SetEditing(false);
+}
+
 void TFrMultEmp::Button7Click()
 {
     if (DBEdit1->text().trimmed().isEmpty()) {
@@ -555,11 +564,7 @@ void TFrMultEmp::Button7Click()
         DBEdit1->setFocus();
         return;
     }
-    Panel1->setEnabled(false);
-    for (QPushButton* b : {Button3, Button4, Button5, Button6}) b->setEnabled(true);
-    Button7->setEnabled(false);
-    Button8->setEnabled(false);
-    SetEditing(false);
+    LeaveEditing();
 
     const int row = editingRow_;
     editingRow_ = -1;
@@ -592,11 +597,7 @@ void TFrMultEmp::Button7Click()
 
 void TFrMultEmp::Button8Click()
 {
-    Panel1->setEnabled(false);
-    for (QPushButton* b : {Button3, Button4, Button5, Button6}) b->setEnabled(true);
-    Button7->setEnabled(false);
-    Button8->setEnabled(false);
-    SetEditing(false);
+    LeaveEditing();
     const int row = editingRow_;
     editingRow_ = -1;
     dsEmpresas->revert();

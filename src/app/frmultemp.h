@@ -135,6 +135,8 @@ private:
     QString Field(int row, const char* name) const;
     void StartEditing(bool append);
     void SetEditing(bool editing);
+    // Back to browsing: edit panel off, browse buttons on, Ok/Cancel off.
+    void LeaveEditing();
     void ShowDataError(const QString& text);
 
     std::unique_ptr<IFileDialogs> ownFileDialogs_;
