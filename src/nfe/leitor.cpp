@@ -528,11 +528,12 @@ struct TLeitor::Campos {
     {
         data = g.data();
         const qsizetype n = g.size();
-        const qsizetype tags = std::count(g.begin(), g.end(), '<');
+        // Tags are about a dozen bytes apart; the table grows past half full.
         std::uint32_t size = 16;
-        while (size < std::uint64_t(tags) * 2) size <<= 1;
+        while (size < std::uint64_t(n) / 8 && size < (1u << 20)) size <<= 1;
         mask = size - 1;
         tabela.assign(size, Slot{0, -1, 0, {-1, -1, -1, -1, -1}});
+        std::uint32_t used = 0;
         qsizetype p = 0;
         while (p < n) {
             const void* hit = std::memchr(data + p, '<', std::size_t(n - p));
@@ -549,10 +550,29 @@ struct TLeitor::Campos {
                 continue;
             }
             const std::uint32_t h = HashCurto(data + s, q - s);
-            Slot& slot = Find(h, data + s, q - s, false);
-            if (slot.namePos < 0) slot = Slot{h, std::int32_t(s), std::int32_t(q - s), {-1, -1, -1, -1, -1}};
-            if (slot.pos[k] < 0) slot.pos[k] = std::int32_t(p);
+            Slot* slot = &Find(h, data + s, q - s, false);
+            if (slot->namePos < 0) {
+                if (++used * 2 > mask + 1) {
+                    Grow();
+                    slot = &Find(h, data + s, q - s, false);
+                }
+                *slot = Slot{h, std::int32_t(s), std::int32_t(q - s), {-1, -1, -1, -1, -1}};
+            }
+            if (slot->pos[k] < 0) slot->pos[k] = std::int32_t(p);
             p = q;
+        }
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::size_t(mask + 1) * 2, Slot{0, -1, 0, {-1, -1, -1, -1, -1}});
+        old.swap(tabela);
+        mask = std::uint32_t(tabela.size() - 1);
+        for (const Slot& o : old) {
+            if (o.namePos < 0) continue;
+            std::uint32_t i = o.hash & mask;
+            while (tabela[i].namePos >= 0) i = (i + 1) & mask;
+            tabela[i] = o;
         }
     }
 
