@@ -1,6 +1,7 @@
 #include "nfceaudit.h"
 
 #include "nfcefile.h"
+#include "nfcereadahead.h"
 
 #include "base/brformat.h"
 #include "base/verixaerror.h"
@@ -68,10 +69,11 @@ bool TNFCeAudit::listar(const QStringList& files)
 
     bool complete = true;
     const qsizetype total = files.size();
+    TNFCeReadAhead readAhead(files, listingThreads_, notas_);
     for (qsizetype i = 0; i < total; ++i) {
         progress([&] { return QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total); });
         currentFile_ = files[i];
-        if (!ImportarNFCe(files[i])) {
+        if (!importar(files[i], readAhead.Take(i))) {
             complete = false;
             break;
         }
@@ -95,10 +97,14 @@ bool TNFCeAudit::listar(const QStringList& files)
 
 bool TNFCeAudit::ImportarNFCe(const QString& fileName)
 {
-    std::vector<TNFCeSummary> documents;
-    bool accepted = false;
+    TNFCeReadAhead reader(QStringList{fileName}, 1, notas_);
+    return importar(fileName, reader.Take(0));
+}
+
+bool TNFCeAudit::importar(const QString& fileName, const TNFCeReadAhead::Outcome& read)
+{
     try {
-        accepted = ReadNFCeFile(notas_, fileName, documents);
+        read.Rethrow();
     } catch (const VerixaError& e) {
         status_.Status(QString());
         messages_.ShowMessage(QStringLiteral("Erro ao ler o arquivo %1: %2")
@@ -110,11 +116,11 @@ bool TNFCeAudit::ImportarNFCe(const QString& fileName)
                                   .arg(QFileInfo(fileName).fileName(), QString::fromLocal8Bit(e.what())));
         return false;
     }
-    if (!accepted) {
+    if (!read.accepted) {
         messages_.ShowMessage(QStringLiteral("Arquivo NFe Inválido"));
         return true;
     }
-    for (const TNFCeSummary& nfce : documents) addDocument(nfce);
+    for (const TNFCeSummary& nfce : read.documents) addDocument(nfce);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "auditview.h"
 #include "listinggrid.h"
+#include "nfcereadahead.h"
 #include "nfcesummary.h"
 
 #include "base/decimal.h"
@@ -72,6 +73,10 @@ public:
     // message display name it.
     const QString& CurrentFile() const { return currentFile_; }
 
+    // Worker threads that read the listing's files ahead of it (1: every
+    // file on the calling thread). The grid is the same either way.
+    void SetListingThreads(int threads) { listingThreads_ = threads; }
+
     // Tab shown: both grids back to header plus one empty row.
     void TabSheet2Show();
 
@@ -136,6 +141,7 @@ private:
     };
 
     bool listar(const QStringList& files);
+    bool importar(const QString& fileName, const TNFCeReadAhead::Outcome& read);
     void addDocument(const TNFCeSummary& nfce);
     void comparar(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
     void connectPos(TDM& dm);
@@ -161,6 +167,7 @@ private:
     TNFCeListingState state_;
     QString currentFile_;
     bool busy_ = false;
+    int listingThreads_ = TNFCeReadAhead::DefaultThreads();
     bool differenceFound_ = false;
     bool comparisonCompleted_ = false;
 

@@ -300,3 +300,49 @@ TEST_F(Listing, ACommandArrivingDuringAListingIsRefused)
 }
 
 }
+
+// Files are read ahead on worker threads; the grid, the labels and the
+// messages must be those of reading every file in turn, also past the
+// read-ahead window and when the listing stops at a file that cannot be read.
+TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
+{
+    QStringList files;
+    for (int i = 1; i <= 300; ++i) {
+        const QString name = QStringLiteral("%1.xml").arg(i, 4, 10, QLatin1Char('0'));
+        if (i % 37 == 0) files.append(TestNfce::Write(dir.path(), name, "<html>not an invoice</html>"));
+        else if (i % 50 == 0) files.append(TestNfce::Write(dir.path(), name, TestNfce::Xml(sample(i)) + TestNfce::Xml(sample(-i))));
+        else files.append(write(name, sample(i)));
+    }
+    struct Run {
+        QStringList cells, messages, labels;
+        bool result;
+    };
+    auto run = [&](const QStringList& list, int threads) {
+        messages.messages.clear();
+        audit.SetListingThreads(threads);
+        Run r;
+        r.result = audit.Listar_NFCe(list);
+        for (int row = 0; row < g().RowCount(); ++row)
+            for (int c = 0; c < 13; ++c) r.cells.append(g().Cell(c, row));
+        r.messages = messages.messages;
+        for (const char* l : {"LBContXML", "LBTotNFCe", "Lbdesc", "LBTot_5102", "LBTot_5405"})
+            r.labels.append(view.Label(l));
+        return r;
+    };
+    QStringList stopping = files;
+    stopping.insert(250, dir.filePath("gone.xml"));
+    for (const QStringList& list : {files, stopping}) {
+        const Run inTurn = run(list, 1);
+        for (int threads : {2, 3, 8}) {
+            const Run ahead = run(list, threads);
+            EXPECT_EQ(ahead.result, inTurn.result) << threads;
+            EXPECT_EQ(ahead.cells, inTurn.cells) << threads;
+            EXPECT_EQ(ahead.messages, inTurn.messages) << threads;
+            EXPECT_EQ(ahead.labels, inTurn.labels) << threads;
+        }
+        EXPECT_EQ(inTurn.result, list.size() == files.size());
+        EXPECT_EQ(inTurn.messages.size(), list.size() == files.size() ? 8 : 7);  // 37, 74, ... 296
+    }
+    EXPECT_EQ(run(files, 3).labels.value(0), "298");  // 300 - 8 invalid + 6 second documents
+    EXPECT_FALSE(audit.Busy());
+}

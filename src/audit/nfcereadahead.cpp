@@ -1,0 +1,88 @@
+#include "nfcereadahead.h"
+
+#include "nfcefile.h"
+
+#include "nfe/notasfiscais.h"
+
+#include <algorithm>
+
+namespace {
+// Files a worker may read ahead of the listing, per worker.
+constexpr std::size_t WindowPerThread = 64;
+}
+
+TNFCeReadAhead::TNFCeReadAhead(const QStringList& files, int threads, TNotasFiscais& notas)
+    : files_(files), notas_(notas)
+{
+    threads = int(std::min<qsizetype>(threads, files_.size()));
+    if (threads <= 1) return;
+    window_ = WindowPerThread * std::size_t(threads);
+    ring_.resize(window_);
+    workers_.reserve(std::size_t(threads));
+    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+}
+
+TNFCeReadAhead::~TNFCeReadAhead()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    room_.notify_all();
+    for (std::thread& w : workers_) w.join();
+}
+
+int TNFCeReadAhead::DefaultThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores, 1u, 8u));
+}
+
+TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString& path)
+{
+    Outcome out;
+    try {
+        out.accepted = ReadNFCeFile(notas, path, out.documents);
+    } catch (...) {
+        out.error = std::current_exception();
+        out.documents.clear();
+    }
+    return out;
+}
+
+void TNFCeReadAhead::Work()
+{
+    TNotasFiscais notas;  // each worker reads into a collection of its own
+    for (;;) {
+        qsizetype i;
+        {
+            std::unique_lock lock(mutex_);
+            room_.wait(lock, [&] { return stop_ || next_ >= files_.size() || next_ < taken_ + qsizetype(window_); });
+            if (stop_ || next_ >= files_.size()) return;
+            i = next_++;
+        }
+        Outcome out = Read(notas, files_[i]);
+        {
+            std::lock_guard lock(mutex_);
+            ring_[std::size_t(i) % window_] = std::move(out);
+        }
+        ready_.notify_all();
+    }
+}
+
+TNFCeReadAhead::Outcome TNFCeReadAhead::Take(qsizetype i)
+{
+    if (workers_.empty()) return Read(notas_, files_.at(i));
+    Outcome out;
+    {
+        std::unique_lock lock(mutex_);
+        if (i != taken_) throw std::logic_error("TNFCeReadAhead::Take out of order");
+        std::optional<Outcome>& slot = ring_[std::size_t(i) % window_];
+        ready_.wait(lock, [&] { return slot.has_value(); });
+        out = std::move(*slot);
+        slot.reset();
+        ++taken_;
+    }
+    room_.notify_all();
+    return out;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "nfcesummary.h"
+
+#include <QString>
+#include <QStringList>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class TNotasFiscais;
+
+// Reads the files of a listing ahead of the listing, on worker threads, so
+// that parsing uses every core while the listing fills its grid in file order.
+//
+// Take(0), Take(1), ... hand out what reading each file gave, in the order of
+// the list, exactly as ReadNFCeFile would have given it on the calling thread:
+// the documents' figures, the file refused by both readers, or the exception
+// it raised (rethrown by Rethrow). Workers stay at most a fixed window of
+// files ahead of the last one taken, so memory does not grow with the folder.
+// Destroying the object stops the workers (files not yet taken are dropped).
+class TNFCeReadAhead {
+public:
+    struct Outcome {
+        bool accepted = false;
+        std::vector<TNFCeSummary> documents;
+        std::exception_ptr error;  // set when reading the file threw
+        // Throws the file's error again, if it had one.
+        void Rethrow() const
+        {
+            if (error) std::rethrow_exception(error);
+        }
+    };
+
+    // threads <= 1 reads each file on the calling thread when it is taken,
+    // using `notas`; more starts that many workers with collections of their own.
+    TNFCeReadAhead(const QStringList& files, int threads, TNotasFiscais& notas);
+    ~TNFCeReadAhead();
+    TNFCeReadAhead(const TNFCeReadAhead&) = delete;
+    TNFCeReadAhead& operator=(const TNFCeReadAhead&) = delete;
+
+    // The outcome of files[i]; i must count up from 0 by one.
+    Outcome Take(qsizetype i);
+
+    // The workers a listing uses by default: one per core, at most 8.
+    static int DefaultThreads();
+
+private:
+    static Outcome Read(TNotasFiscais& notas, const QString& path);
+    void Work();
+
+    const QStringList files_;
+    TNotasFiscais& notas_;
+    std::size_t window_ = 0;
+    std::vector<std::optional<Outcome>> ring_;  // file i in ring_[i % window_]
+    std::mutex mutex_;
+    std::condition_variable ready_;  // a file was read
+    std::condition_variable room_;   // a file was taken, or stop
+    qsizetype next_ = 0;             // the next file a worker picks
+    qsizetype taken_ = 0;            // files handed out so far
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
