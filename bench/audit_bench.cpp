@@ -218,7 +218,7 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
 
 struct Run {
     double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
-    double readerSeconds = 0, xmlOnlySeconds = 0, clientPreparedSeconds = 0;
+    double readerSeconds = 0, xmlOnlySeconds = 0, clientPreparedSeconds = 0, listOneThreadSeconds = 0;
     int progress = 0, rows = 0, bookRows = 0;
     bool differences = false;
 };
@@ -269,6 +269,15 @@ Run measure(int sales, bool withDb)
     QuietMessages messages;
     CountingStatus status;
     TNFCeAudit audit(notas, view, messages, status);
+    // The listing reading every file on its own thread, then as it runs by
+    // default (files read ahead on one worker per core).
+    audit.SetListingThreads(1);
+    t.restart();
+    audit.Listar_NFCe(p.files);
+    r.listOneThreadSeconds = seconds(t);
+    audit.SetListingThreads(qEnvironmentVariableIntValue("VERIXA_LISTING_THREADS") > 0
+                                ? qEnvironmentVariableIntValue("VERIXA_LISTING_THREADS")
+                                : TNFCeReadAhead::DefaultThreads());
     resetPeak();
     t.restart();
     audit.Listar_NFCe(p.files);
@@ -331,6 +340,8 @@ int main(int argc, char** argv)
     Run a = measure(sales, withDb);
     std::printf("listing %d files: %.3f s; reading their bytes only: %.3f s; ratio %.2f (target <= 2.00)\n", a.rows,
                 a.listSeconds, a.readSeconds, a.listSeconds / a.readSeconds);
+    std::printf("  the same listing reading every file on its own thread: %.3f s (ratio %.2f); %d workers by default\n",
+                a.listOneThreadSeconds, a.listOneThreadSeconds / a.readSeconds, TNFCeReadAhead::DefaultThreads());
     std::printf("  of which the two readers on every file (no grid, no state): %.3f s; the XML reader alone on bytes in "
                 "memory: %.3f s\n", a.readerSeconds, a.xmlOnlySeconds);
     std::printf("listing peak memory: %.1f MB (target < 150); progress texts shown: %d\n", a.peak, a.progress);

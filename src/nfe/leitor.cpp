@@ -392,6 +392,16 @@ struct TLeitor::TagIndex {
     std::vector<std::int32_t> start;   // bucket -> first place in order
     std::vector<std::int32_t> fill;
     std::uint32_t mask = 0;
+    // One bit per name hash of every tag in the text: a clear bit proves
+    // that no tag of a name with that hash occurs.
+    std::array<std::uint64_t, 16> present{};
+
+    static std::uint32_t PresenceBit(std::uint32_t hash) { return (hash >> 7) & 1023u; }
+    bool MayHold(std::uint32_t hash) const
+    {
+        const std::uint32_t b = PresenceBit(hash);
+        return (present[b >> 6] >> (b & 63)) & 1u;
+    }
 
     void Build(const QByteArray& text)
     {
@@ -414,6 +424,11 @@ struct TLeitor::TagIndex {
             entries.push_back({std::int32_t(p), HashName(base + s, q - s, close), std::int32_t(q - s),
                                std::int16_t(q < n ? static_cast<unsigned char>(base[q]) : -1), close});
             p += 1;
+        }
+        present.fill(0);
+        for (const Entry& e : entries) {
+            const std::uint32_t b = PresenceBit(e.hash);
+            present[b >> 6] |= std::uint64_t(1) << (b & 63);
         }
         std::uint32_t buckets = 64;
         while (buckets < entries.size() * 2) buckets <<= 1;
@@ -441,6 +456,7 @@ struct TLeitor::TagIndex {
         for (qsizetype i = s; i < n - 1; ++i)
             if (IsDelim(static_cast<unsigned char>(needle[i]))) return -2;
         const std::uint32_t h = HashName(needle.data() + s, len, close);
+        if (!MayHold(h)) return -1;
         const std::uint32_t b = h & mask;
         const std::int32_t* first = order.data() + start[b];
         const std::int32_t* last = order.data() + start[b + 1];
@@ -471,6 +487,7 @@ struct TLeitor::TagIndex {
         for (char c : name)
             if (IsDelim(static_cast<unsigned char>(c))) return false;
         const std::uint32_t h = HashName(name.data(), len, false);
+        if (!MayHold(h)) return true;
         const std::uint32_t b = h & mask;
         const std::int32_t* first = order.data() + start[b];
         const std::int32_t* last = order.data() + start[b + 1];
@@ -735,6 +752,17 @@ void TLeitor::FindPairIn(const Slice& s, QByteArrayView upperName, qsizetype& op
     close = FindIn(s, 0, s.len, Tag({"</", upperName, ">"}).View(), true);
 }
 
+bool TLeitor::MayOccurAsTag(const Slice& s, QByteArrayView name) const
+{
+    if (name.isEmpty() || s.owner.constData() != arquivo_.constData() || s.owner.size() != arquivo_.size())
+        return true;
+    for (char c : name)
+        if (Delims.is[static_cast<unsigned char>(c)]) return true;
+    const QByteArray& buf = espelho_.base.isNull() ? arquivo_ : espelho_.base;
+    if (buf.size() > MaxIndexedSize) return true;
+    return IndexOf(buf)->MayHold(HashName(name.data(), name.size(), false));
+}
+
 void TLeitor::SetArquivoEspelho(QByteArray text, const QByteArray& base, qsizetype inicio,
                                 qsizetype delta)
 {
@@ -788,6 +816,8 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
     // Only entry nivel of Nivel changes below, so the source may be referred to.
     const Slice& source = nivel_[std::size_t(nivel - 1)];
     const qsizetype total = source.len;
+
+    if (!MayOccurAsTag(source, tagInicio)) return {};
 
     const Tag fecha({"</", tagFim, ">"});
     const Tag fechaNs({"</", tagFim, ":"});

@@ -119,6 +119,10 @@ private:
                      bool ci) const;
 
     // The first "<NAME>" and "</NAME>" in the slice, NAME upper-case, any case in the text.
+    // False only when no tag named `name` (no delimiters in it; any case)
+    // occurs in the indexed text that s is a slice of.
+    bool MayOccurAsTag(const Slice& s, QByteArrayView name) const;
+
     void FindPairIn(const Slice& s, QByteArrayView upperName, qsizetype& open, qsizetype& close) const;
 
     // The first "<NAME>" and "</NAME>" of every tag name inside one group,
