@@ -5,9 +5,11 @@
 //   same statements run back to back through the client alone;
 // and the comparison time for 20,000 sales against 10,000.
 //
-//   audit_bench [--sales N] [--skip-db] [--single]
+//   audit_bench [--sales N] [--skip-db] [--single] [--drop-caches COMMAND]
 //
-// --single measures N only (no run with 2N).
+// --single measures N only (no run with 2N). --drop-caches adds the listing
+// and the bare reads with an empty file cache, running COMMAND (which must
+// empty it, e.g. scripts/drop-caches.sh as root) before each.
 //
 // Needs the loopback Firebird server (scripts/firebird.sh start) for the
 // comparison figures; the listing figures need none.
@@ -24,6 +26,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -52,6 +55,25 @@ double peakMb()
         if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
 #endif
     return -1;
+}
+
+// A command that empties the system's file cache (--drop-caches), run
+// before each cold measurement; none: no cold figures.
+QStringList dropCaches;
+
+void runDropCaches()
+{
+    if (QProcess::execute(dropCaches.first(), dropCaches.mid(1)) != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(dropCaches.join(' ')));
+        std::exit(2);
+    }
+}
+
+// Workers of the timed listing: VERIXA_LISTING_THREADS, else the default.
+int listingThreads()
+{
+    const int n = qEnvironmentVariableIntValue("VERIXA_LISTING_THREADS");
+    return n > 0 ? n : TNFCeReadAhead::DefaultThreads();
 }
 
 class CountingStatus : public IStatus {
@@ -219,6 +241,7 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
 struct Run {
     double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
     double readerSeconds = 0, xmlOnlySeconds = 0, clientPreparedSeconds = 0, listOneThreadSeconds = 0;
+    double coldReadSeconds = 0, coldListSeconds = 0;
     int progress = 0, rows = 0, bookRows = 0;
     bool differences = false;
 };
@@ -228,16 +251,23 @@ Run measure(int sales, bool withDb)
     Run r;
     Prepared p = prepare(sales, withDb);
 
-    // Only reading the bytes.
+    // Only reading the bytes, best of three.
+    auto readAll = [&] {
+        qint64 bytes = 0;
+        for (const QString& f : p.files) {
+            QFile file(f);
+            file.open(QIODevice::ReadOnly);
+            bytes += file.readAll().size();
+        }
+        return bytes;
+    };
     QElapsedTimer t;
-    t.start();
-    qint64 bytes = 0;
-    for (const QString& f : p.files) {
-        QFile file(f);
-        file.open(QIODevice::ReadOnly);
-        bytes += file.readAll().size();
+    r.readSeconds = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        t.restart();
+        readAll();
+        r.readSeconds = std::min(r.readSeconds, seconds(t));
     }
-    r.readSeconds = seconds(t);
 
     {
         // The two readers on every file, as the listing calls them, without
@@ -275,15 +305,29 @@ Run measure(int sales, bool withDb)
     t.restart();
     audit.Listar_NFCe(p.files);
     r.listOneThreadSeconds = seconds(t);
-    audit.SetListingThreads(qEnvironmentVariableIntValue("VERIXA_LISTING_THREADS") > 0
-                                ? qEnvironmentVariableIntValue("VERIXA_LISTING_THREADS")
-                                : TNFCeReadAhead::DefaultThreads());
+    audit.SetListingThreads(listingThreads());
     resetPeak();
-    t.restart();
-    audit.Listar_NFCe(p.files);
-    r.listSeconds = seconds(t);
+    r.listSeconds = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        t.restart();
+        audit.Listar_NFCe(p.files);
+        r.listSeconds = std::min(r.listSeconds, seconds(t));
+    }
     r.peak = peakMb();
-    r.progress = status.shown;
+    r.progress = status.shown / 3;
+
+    // The same with nothing of the folder in the system's file cache, as a
+    // folder that filled up over the month is read at its end.
+    if (!dropCaches.isEmpty()) {
+        runDropCaches();
+        t.restart();
+        readAll();
+        r.coldReadSeconds = seconds(t);
+        runDropCaches();
+        t.restart();
+        audit.Listar_NFCe(p.files);
+        r.coldListSeconds = seconds(t);
+    }
     r.rows = audit.StringGrid1().RowCount() - 2;
 
     if (withDb) {
@@ -313,7 +357,6 @@ Run measure(int sales, bool withDb)
         DM = nullptr;
         r.clientSeconds = clientAlone(p, audit.StringGrid1());
     }
-    (void)bytes;
     return r;
 }
 
@@ -331,6 +374,7 @@ int main(int argc, char** argv)
         if (args[i] == u"--sales" && i + 1 < args.size()) sales = args[++i].toInt();
         else if (args[i] == u"--skip-db") withDb = false;
         else if (args[i] == u"--single") single = true;
+        else if (args[i] == u"--drop-caches" && i + 1 < args.size()) dropCaches = QProcess::splitCommand(args[++i]);
     }
     if (withDb && !FbTestServer::Available()) {
         std::fprintf(stderr, "%s; comparison figures skipped\n", qPrintable(FbTestServer::UnavailableMessage()));
@@ -340,8 +384,11 @@ int main(int argc, char** argv)
     Run a = measure(sales, withDb);
     std::printf("listing %d files: %.3f s; reading their bytes only: %.3f s; ratio %.2f (target <= 2.00)\n", a.rows,
                 a.listSeconds, a.readSeconds, a.listSeconds / a.readSeconds);
-    std::printf("  the same listing reading every file on its own thread: %.3f s (ratio %.2f); %d workers by default\n",
-                a.listOneThreadSeconds, a.listOneThreadSeconds / a.readSeconds, TNFCeReadAhead::DefaultThreads());
+    std::printf("  with %d workers reading ahead (best of 3); every file read on the listing's own thread: %.3f s "
+                "(ratio %.2f)\n", listingThreads(), a.listOneThreadSeconds, a.listOneThreadSeconds / a.readSeconds);
+    if (!dropCaches.isEmpty())
+        std::printf("  cold file cache: listing %.3f s; reading the bytes only %.3f s; ratio %.2f\n", a.coldListSeconds,
+                    a.coldReadSeconds, a.coldListSeconds / a.coldReadSeconds);
     std::printf("  of which the two readers on every file (no grid, no state): %.3f s; the XML reader alone on bytes in "
                 "memory: %.3f s\n", a.readerSeconds, a.xmlOnlySeconds);
     std::printf("listing peak memory: %.1f MB (target < 150); progress texts shown: %d\n", a.peak, a.progress);

@@ -34,8 +34,10 @@ TNFCeReadAhead::~TNFCeReadAhead()
 
 int TNFCeReadAhead::DefaultThreads()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 1u, 8u));
+    // Two per core and at least four: a file not in the system's cache keeps
+    // its worker waiting on the disk, and others parse meanwhile.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::clamp(2 * cores, 4u, 16u));
 }
 
 TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString& path)

@@ -46,7 +46,7 @@ public:
     // The outcome of files[i]; i must count up from 0 by one.
     Outcome Take(qsizetype i);
 
-    // The workers a listing uses by default: one per core, at most 8.
+    // The workers a listing uses by default: two per core, 4 to 16.
     static int DefaultThreads();
 
 private:

@@ -19,10 +19,17 @@ namespace {
 // more memory than it saves time.
 qsizetype MaxIndexedSize = 4 * 1024 * 1024;
 
-constexpr char ToUpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
-}
+// ASCII upper case as a table: one load per byte in the name loops.
+struct UpperTable {
+    char up[256];
+    constexpr UpperTable() : up()
+    {
+        for (int c = 0; c < 256; ++c) up[c] = char((c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c);
+    }
+};
+constexpr UpperTable Uppers;
+
+constexpr char ToUpperAscii(char c) { return Uppers.up[static_cast<unsigned char>(c)]; }
 
 // First occurrence of needle in hay at or after from; -1 when absent.
 qsizetype Find(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0)
@@ -235,7 +242,35 @@ std::optional<double> ParseNumber(QByteArrayView text)
 
 Decimal ParseDecimal(QByteArrayView text)
 {
-    std::optional<double> v = ParseNumber(text);
+    // The usual field, [sign] digits [separator digits] with up to four
+    // places and below 10^11, exactly: its value through a double, scaled
+    // and rounded to four places, is this very integer (below 2^53).
+    const QByteArrayView t = Trim(text);
+    if (t.isEmpty()) return Decimal();
+    {
+        qsizetype i = 0;
+        const bool neg = t[0] == '-';
+        if (t[0] == '-' || t[0] == '+') ++i;
+        std::int64_t n = 0;
+        int digits = 0, places = -1;
+        for (; i < t.size(); ++i) {
+            const char c = t[i];
+            if (c >= '0' && c <= '9') {
+                n = n * 10 + (c - '0');
+                ++digits;
+                if (places >= 0) ++places;
+            } else if ((c == '.' || c == ',') && places < 0) {
+                places = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == t.size() && digits > 0 && places <= 4 && digits + 4 - std::max(places, 0) <= 15) {
+            for (int k = std::max(places, 0); k < 4; ++k) n *= 10;
+            return Decimal::FromRaw(neg ? -n : n);
+        }
+    }
+    std::optional<double> v = ParseNumber(t);
     if (!v) return Decimal();
     double scaled = *v * double(Decimal::Scale);
     if (!(std::fabs(scaled) < 9.2e18)) return Decimal();
@@ -361,17 +396,36 @@ struct DelimTable {
 };
 constexpr DelimTable Delims;
 
-std::uint32_t HashName(const char* p, qsizetype n, bool close)
+// FNV-1a of a tag name with ASCII letters folded to one case (bit 0x20
+// set): equal for the same name in any case. Other bytes may share a value
+// with it; matches are always confirmed on the name's bytes.
+constexpr std::uint32_t HashStep(std::uint32_t h, char c)
 {
-    (void)close;  // opening and closing tags of a name share a bucket
-    std::uint32_t h = 0x811C9DC5u;
-    for (qsizetype i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(ToUpperAscii(p[i]));
-        h *= 16777619u;
-    }
+    return (h ^ (static_cast<unsigned char>(c) | 0x20u)) * 16777619u;
+}
+constexpr std::uint32_t HashStart = 0x811C9DC5u;
+
+// Opening and closing tags of a name share a value.
+std::uint32_t HashName(const char* p, qsizetype n, bool = false)
+{
+    std::uint32_t h = HashStart;
+    for (qsizetype i = 0; i < n; ++i) h = HashStep(h, p[i]);
     return h;
 }
 
+// HashName, and whether the name holds a byte that ends tag names (such a
+// name is never listed in an index).
+std::uint32_t HashNameDelim(QByteArrayView name, bool& delim)
+{
+    std::uint32_t h = HashStart;
+    bool d = false;
+    for (char c : name) {
+        h = HashStep(h, c);
+        d |= Delims.is[static_cast<unsigned char>(c)];
+    }
+    delim = d;
+    return h;
+}
 
 }  // namespace
 
@@ -420,8 +474,9 @@ struct TLeitor::TagIndex {
             const bool close = q < n && base[q] == '/';
             if (close) ++q;
             const qsizetype s = q;
-            while (q < n && !IsDelim(static_cast<unsigned char>(base[q]))) ++q;
-            entries.push_back({std::int32_t(p), HashName(base + s, q - s, close), std::int32_t(q - s),
+            std::uint32_t h = HashStart;
+            while (q < n && !Delims.is[static_cast<unsigned char>(base[q])]) h = HashStep(h, base[q++]);
+            entries.push_back({std::int32_t(p), h, std::int32_t(q - s),
                                std::int16_t(q < n ? static_cast<unsigned char>(base[q]) : -1), close});
             p += 1;
         }
@@ -431,7 +486,7 @@ struct TLeitor::TagIndex {
             present[b >> 6] |= std::uint64_t(1) << (b & 63);
         }
         std::uint32_t buckets = 64;
-        while (buckets < entries.size() * 2) buckets <<= 1;
+        while (buckets < entries.size()) buckets <<= 1;
         mask = buckets - 1;
         start.assign(buckets + 1, 0);
         for (const Entry& e : entries) ++start[(e.hash & mask) + 1];
@@ -515,16 +570,6 @@ struct TLeitor::TagIndex {
 namespace {
 
 
-// A hash of a tag name in any case from its length and three of its letters:
-// constant cost, and names that share it are told apart by comparing them.
-inline std::uint32_t HashCurto(const char* p, qsizetype n)
-{
-    const auto up = [](char c) { return std::uint32_t(static_cast<unsigned char>(ToUpperAscii(c))); };
-    const std::uint32_t h = std::uint32_t(n) ^ (up(p[0]) << 8) ^ (up(p[n - 1]) << 16) ^ (up(p[n / 2]) << 24)
-                            ^ (up(p[(n - 1) / 3]) << 4);
-    return (h * 2654435761u) >> 8;
-}
-
 }  // namespace
 
 struct TLeitor::Campos {
@@ -541,16 +586,57 @@ struct TLeitor::Campos {
 
     // One pass over the group: every "<NAME>" and "</NAME>" whose NAME holds no
     // delimiter, keyed by NAME in upper case, keeping the first of each.
-    void Build(QByteArrayView g)
+    std::uint32_t used = 0;
+
+    void Start(QByteArrayView g)
     {
         data = g.data();
-        const qsizetype n = g.size();
         // Tags are about a dozen bytes apart; the table grows past half full.
         std::uint32_t size = 16;
-        while (size < std::uint64_t(n) / 8 && size < (1u << 20)) size <<= 1;
+        while (size < std::uint64_t(g.size()) / 8 && size < (1u << 20)) size <<= 1;
         mask = size - 1;
         tabela.assign(size, Slot{0, -1, 0, {-1, -1, -1, -1, -1}});
-        std::uint32_t used = 0;
+        used = 0;
+    }
+
+    // Lists the tag at p whose name runs from s to q and has shape k.
+    void Add(std::uint32_t h, qsizetype p, qsizetype s, qsizetype q, int k)
+    {
+        Slot* slot = &Find(h, data + s, q - s, false);
+        if (slot->namePos < 0) {
+            if (++used * 2 > mask + 1) {
+                Grow();
+                slot = &Find(h, data + s, q - s, false);
+            }
+            *slot = Slot{h, std::int32_t(s), std::int32_t(q - s), {-1, -1, -1, -1, -1}};
+        }
+        if (slot->pos[k] < 0) slot->pos[k] = std::int32_t(p);
+    }
+
+    // The same table from the tag index of a text that holds the group's
+    // bytes from index position `at` on (no tag starts before `first`).
+    void BuildFrom(const TagIndex& ix, QByteArrayView g, qsizetype at, qsizetype first)
+    {
+        Start(g);
+        const qsizetype n = g.size();
+        const qsizetype from = std::max(at, first);
+        auto it = std::lower_bound(ix.entries.begin(), ix.entries.end(), from,
+                                   [](const TagIndex::Entry& e, qsizetype f) { return e.pos < f; });
+        for (; it != ix.entries.end() && it->pos < at + n; ++it) {
+            const qsizetype p = it->pos - at;
+            const qsizetype s = p + (it->close ? 2 : 1);
+            const qsizetype q = s + it->nameLen;
+            // As the byte scan sees it: a name cut by the group's end has no shape.
+            if (q >= n || q == s) continue;
+            const int k = Forma(it->close, data[q]);
+            if (k >= 0) Add(it->hash, p, s, q, k);
+        }
+    }
+
+    void Build(QByteArrayView g)
+    {
+        Start(g);
+        const qsizetype n = g.size();
         qsizetype p = 0;
         while (p < n) {
             const void* hit = std::memchr(data + p, '<', std::size_t(n - p));
@@ -566,16 +652,7 @@ struct TLeitor::Campos {
                 p = q > p ? q : p + 1;
                 continue;
             }
-            const std::uint32_t h = HashCurto(data + s, q - s);
-            Slot* slot = &Find(h, data + s, q - s, false);
-            if (slot->namePos < 0) {
-                if (++used * 2 > mask + 1) {
-                    Grow();
-                    slot = &Find(h, data + s, q - s, false);
-                }
-                *slot = Slot{h, std::int32_t(s), std::int32_t(q - s), {-1, -1, -1, -1, -1}};
-            }
-            if (slot->pos[k] < 0) slot->pos[k] = std::int32_t(p);
+            Add(HashName(data + s, q - s, false), p, s, q, k);
             p = q;
         }
     }
@@ -610,6 +687,7 @@ struct TLeitor::Campos {
             if (slot.namePos < 0) return slot;
             if (slot.hash != h || slot.nameLen != len) continue;
             const char* nm = data + slot.namePos;
+            if (std::memcmp(nm, name, std::size_t(len)) == 0) return slot;
             qsizetype k = 0;
             if (upper) {
                 while (k < len && ToUpperAscii(nm[k]) == name[k]) ++k;
@@ -639,11 +717,21 @@ bool TLeitor::CamposPair(QByteArrayView upperName, qsizetype& open, qsizetype& c
         // second read of a small group, or after a few reads of a large one.
         if (camposUsos_ < 2 || (len > 4096 && camposUsos_ < 8)) return false;
         if (!campos_) campos_ = std::make_unique<Campos>();
-        campos_->Build(grupo_.View());
+        const bool espelho = !espelho_.base.isNull();
+        const QByteArray& buf = espelho ? espelho_.base : arquivo_;
+        if (grupo_.owner.constData() == arquivo_.constData() && grupo_.owner.size() == arquivo_.size()
+            && buf.size() <= MaxIndexedSize) {
+            // A group of the indexed text: its tags are already listed there.
+            const qsizetype delta = espelho ? espelho_.delta : 0;
+            campos_->BuildFrom(*IndexOf(buf), grupo_.View(), grupo_.off + delta,
+                               espelho ? espelho_.inicio + delta : 0);
+        } else {
+            campos_->Build(grupo_.View());
+        }
         camposDe_ = grupo_;
         camposOk_ = true;
     }
-    const Campos::Slot& slot = campos_->Find(HashCurto(upperName.data(), upperName.size()),
+    const Campos::Slot& slot = campos_->Find(HashName(upperName.data(), upperName.size(), false),
                                              upperName.data(), upperName.size(), true);
     if (slot.namePos >= 0) {  // a listed name: it holds no delimiter
         open = slot.pos[0];
@@ -669,7 +757,7 @@ qsizetype TLeitor::CamposFind(const Slice& s, qsizetype from, qsizetype to, QByt
     const int k = len > 0 ? Campos::Forma(close, needle[n - 1]) : -1;
     if (k < 0) return -2;
     const char* name = needle.data() + st;
-    const Campos::Slot& slot = campos_->Find(HashCurto(name, len), name, len, false);
+    const Campos::Slot& slot = campos_->Find(HashName(name, len, false), name, len, false);
     if (slot.namePos < 0) {
         for (qsizetype i = 0; i < len; ++i)
             if (Delims.is[static_cast<unsigned char>(name[i])]) return -2;
@@ -756,11 +844,11 @@ bool TLeitor::MayOccurAsTag(const Slice& s, QByteArrayView name) const
 {
     if (name.isEmpty() || s.owner.constData() != arquivo_.constData() || s.owner.size() != arquivo_.size())
         return true;
-    for (char c : name)
-        if (Delims.is[static_cast<unsigned char>(c)]) return true;
     const QByteArray& buf = espelho_.base.isNull() ? arquivo_ : espelho_.base;
     if (buf.size() > MaxIndexedSize) return true;
-    return IndexOf(buf)->MayHold(HashName(name.data(), name.size(), false));
+    bool delim;
+    const std::uint32_t h = HashNameDelim(name, delim);
+    return delim || IndexOf(buf)->MayHold(h);
 }
 
 void TLeitor::SetArquivoEspelho(QByteArray text, const QByteArray& base, qsizetype inicio,
@@ -900,7 +988,9 @@ QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) cons
     const qsizetype tl = tag.size();
     if (tagParada.isEmpty() && tl > 0 && camposOk_ && static_cast<unsigned char>(tag[0]) > ' '
         && static_cast<unsigned char>(tag[tl - 1]) > ' ' && grupo_ == camposDe_) {
-        const Campos::Slot& slot = campos_->Find(HashCurto(tag.data(), tl), tag.data(), tl, false);
+        bool delim;
+        const std::uint32_t h = HashNameDelim(tag, delim);
+        const Campos::Slot& slot = campos_->Find(h, tag.data(), tl, false);
         if (slot.namePos >= 0) {
             const qsizetype p = slot.pos[0], e = slot.pos[3];
             if (e < p || e < 0) return {};
@@ -916,8 +1006,6 @@ QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) cons
             if (e <= start) return {};
             return Trim(g.sliced(start, e - start));
         }
-        bool delim = false;
-        for (char c : tag) delim = delim || Delims.is[static_cast<unsigned char>(c)];
         if (!delim) return {};
     }
     const QByteArrayView g = grupo_.View();
@@ -967,7 +1055,9 @@ int TLeitor::Int(QByteArrayView tag, QByteArrayView tagParada) const
 
 Decimal TLeitor::Dec(QByteArrayView tag, QByteArrayView tagParada) const
 {
-    return ParseDecimal(Valor(tag, tagParada));
+    const QByteArrayView v = Valor(tag, tagParada);
+    if (v.isEmpty()) return Decimal();
+    return ParseDecimal(v);
 }
 
 double TLeitor::Dbl(QByteArrayView tag, QByteArrayView tagParada) const

@@ -3,6 +3,7 @@
 #include "base/verixaerror.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -329,12 +330,21 @@ private:
         const qsizetype p = prefixo_.size();
         if (agulha == QByteArrayView("</det>") && fechaNoPrefixo_)
             return Acha(prefixo_, "</det>");
-        // Matches inside the prefix alone or across the junction.
+        // Matches inside the prefix alone or across the junction (the
+        // needles are short: the junction fits on the stack).
         const qsizetype lado = std::min<qsizetype>(agulha.size() - 1, resto_.size() - pos_);
-        QByteArray juncao = prefixo_.right(std::min<qsizetype>(p, agulha.size() - 1));
-        const qsizetype base = p - juncao.size();
-        juncao.append(resto_.constData() + pos_, lado);
-        qsizetype j = Acha(juncao, agulha);
+        const qsizetype doPrefixo = std::min<qsizetype>(p, agulha.size() - 1);
+        const qsizetype base = p - doPrefixo;
+        char pilha[64];
+        std::string longa;
+        char* juncao = pilha;
+        if (doPrefixo + lado > qsizetype(sizeof pilha)) {
+            longa.resize(std::size_t(doPrefixo + lado));
+            juncao = longa.data();
+        }
+        std::memcpy(juncao, prefixo_.constData() + base, std::size_t(doPrefixo));
+        std::memcpy(juncao + doPrefixo, resto_.constData() + pos_, std::size_t(lado));
+        qsizetype j = Acha(QByteArrayView(juncao, doPrefixo + lado), agulha);
         if (j >= 0) return base + j;
         qsizetype r = Acha(QByteArrayView(resto_).sliced(pos_), agulha);
         return r < 0 ? -1 : p + r;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -41,6 +42,13 @@ bool Transcode(QByteArrayView in, QByteArray* out)
         if (b < 0x80) {
             // Runs of ASCII are the common case.
             const auto* q = p;
+            // Eight bytes at a time while none has its high bit set.
+            while (end - q >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, q, 8);
+                if (w & 0x8080808080808080ull) break;
+                q += 8;
+            }
             while (q < end && *q < 0x80) ++q;
             if (w) {
                 std::memcpy(w, p, std::size_t(q - p));
@@ -192,27 +200,45 @@ QByteArray RemoveDefaultNamespace(QByteArray text)
 
 std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
 {
-    // Next occurrence of a marker at or after the current start, remembered
-    // so that a text of many documents is searched once per marker.
+    // Every position of the three end markers, listed in one pass over the
+    // closing tags; each marker then yields its next occurrence at or after
+    // the current start. Trimming the text's end never cuts a marker (they
+    // end in '>'), so the positions stay valid.
     struct Marca {
         QByteArrayView tag;
-        qsizetype pos = -2;  // -2 unknown, -1 absent from here on
-        qsizetype Em(QByteArrayView t, qsizetype de)
+        std::vector<qsizetype> pos;
+        std::size_t next = 0;
+        qsizetype Em(qsizetype de)
         {
-            if (pos == -1 || (pos >= de)) return pos;
-            pos = t.indexOf(tag, de);
-            return pos;
+            while (next < pos.size() && pos[next] < de) ++next;
+            return next < pos.size() ? pos[next] : -1;
         }
     };
     Marca nfe{"</NFe>"}, nfeProc{"</nfeProc>"}, procNFe{"</procNFe>"};
+    {
+        const char* d = text.data();
+        const qsizetype n = text.size();
+        for (qsizetype p = 0; p + 1 < n;) {
+            const void* hit = std::memchr(d + p, '<', std::size_t(n - p));
+            if (!hit) break;
+            p = static_cast<const char*>(hit) - d;
+            if (p + 2 < n && d[p + 1] == '/') {
+                // The three markers differ in their third byte.
+                Marca* m = d[p + 2] == 'N' ? &nfe : d[p + 2] == 'n' ? &nfeProc : d[p + 2] == 'p' ? &procNFe : nullptr;
+                if (m && n - p >= m->tag.size() && std::memcmp(d + p, m->tag.data(), std::size_t(m->tag.size())) == 0)
+                    m->pos.push_back(p);
+            }
+            ++p;
+        }
+    }
     std::vector<QByteArrayView> docs;
     qsizetype ini = 0;
     qsizetype fim = text.size();
-    while (nfe.Em(text, ini) >= 0) {
+    while (nfe.Em(ini) >= 0) {
         qsizetype corte;
-        if (qsizetype p = nfeProc.Em(text, ini); p >= 0) corte = p + 10;
-        else if (qsizetype q = procNFe.Em(text, ini); q >= 0) corte = q + 10;
-        else corte = nfe.Em(text, ini) + 6;
+        if (qsizetype p = nfeProc.Em(ini); p >= 0) corte = p + 10;
+        else if (qsizetype q = procNFe.Em(ini); q >= 0) corte = q + 10;
+        else corte = nfe.Em(ini) + 6;
         docs.push_back(text.sliced(ini, corte - ini));
         ini = corte;
         while (ini < fim && static_cast<unsigned char>(text[ini]) <= ' ') ++ini;

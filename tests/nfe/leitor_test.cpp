@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include <QDateTime>
 
 namespace {
@@ -195,6 +198,29 @@ TEST(LeitorNumero, DecimalFieldsAcceptDotAndComma)
     EXPECT_FALSE(leitor::ParseNumber("x").has_value());
     EXPECT_DOUBLE_EQ(*leitor::ParseNumber("4.00"), 4.0);
     EXPECT_DOUBLE_EQ(*leitor::ParseNumber("6,4900000000"), 6.49);
+}
+
+// Plain amounts are read without going through a double; the result must be
+// the double reading rounded to four places, for every shape near the edges
+// of that shortcut (15 digits, four places, signs, a lone separator).
+TEST(LeitorNumero, PlainAmountsEqualTheDoubleReading)
+{
+    std::mt19937 rng(20261216);
+    const char alphabet[] = "0123456789999.,-+ ";
+    auto viaDouble = [](const QByteArray& t) -> std::int64_t {
+        const std::optional<double> v = leitor::ParseNumber(t);
+        if (!v || !(std::fabs(*v * 1e4) < 9.2e18)) return 0;
+        return std::llrint(*v * 1e4);
+    };
+    for (int n = 0; n < 200000; ++n) {
+        QByteArray t;
+        const int len = 1 + int(rng() % 19);
+        for (int k = 0; k < len; ++k) t += alphabet[rng() % (sizeof alphabet - 1)];
+        ASSERT_EQ(leitor::ParseDecimal(t).Raw(), viaDouble(t)) << t.constData();
+    }
+    for (const char* t : {"999999999999999", "99999999999.9999", "-99999999999.9999", "123456789012345.6",
+                          "0.0001", "-0", "5.", ".5", "-.5", "+.0001", "00000000000000000001"})
+        EXPECT_EQ(leitor::ParseDecimal(t).Raw(), viaDouble(t)) << t;
 }
 
 TEST(LeitorNumero, IntegerFieldsKeepOnlyDigits)
