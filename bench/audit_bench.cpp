@@ -241,7 +241,7 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
 struct Run {
     double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
     double readerSeconds = 0, xmlOnlySeconds = 0, clientPreparedSeconds = 0, listOneThreadSeconds = 0;
-    double coldReadSeconds = 0, coldListSeconds = 0;
+    double coldReadSeconds = 0, coldListSeconds = 0, listAgainSeconds = 0;
     int progress = 0, rows = 0, bookRows = 0;
     bool differences = false;
 };
@@ -307,14 +307,21 @@ Run measure(int sales, bool withDb)
     r.listOneThreadSeconds = seconds(t);
     audit.SetListingThreads(listingThreads());
     resetPeak();
-    r.listSeconds = 1e9;
+    r.listSeconds = r.listAgainSeconds = 1e9;
     for (int k = 0; k < 3; ++k) {
+        audit.ListingCache().Clear();  // a first listing: no file known
         t.restart();
         audit.Listar_NFCe(p.files);
         r.listSeconds = std::min(r.listSeconds, seconds(t));
     }
+    // Listing the same folder again, as every comparison does.
+    for (int k = 0; k < 3; ++k) {
+        t.restart();
+        audit.Listar_NFCe(p.files);
+        r.listAgainSeconds = std::min(r.listAgainSeconds, seconds(t));
+    }
     r.peak = peakMb();
-    r.progress = status.shown / 3;
+    r.progress = status.shown / 6;
 
     // The same with nothing of the folder in the system's file cache, as a
     // folder that filled up over the month is read at its end.
@@ -324,6 +331,7 @@ Run measure(int sales, bool withDb)
         readAll();
         r.coldReadSeconds = seconds(t);
         runDropCaches();
+        audit.ListingCache().Clear();
         t.restart();
         audit.Listar_NFCe(p.files);
         r.coldListSeconds = seconds(t);
@@ -386,6 +394,8 @@ int main(int argc, char** argv)
                 a.listSeconds, a.readSeconds, a.listSeconds / a.readSeconds);
     std::printf("  with %d workers reading ahead (best of 3); every file read on the listing's own thread: %.3f s "
                 "(ratio %.2f)\n", listingThreads(), a.listOneThreadSeconds, a.listOneThreadSeconds / a.readSeconds);
+    std::printf("  listing the same files again (known by their bytes): %.3f s (ratio %.2f)\n", a.listAgainSeconds,
+                a.listAgainSeconds / a.readSeconds);
     if (!dropCaches.isEmpty())
         std::printf("  cold file cache: listing %.3f s; reading the bytes only %.3f s; ratio %.2f\n", a.coldListSeconds,
                     a.coldReadSeconds, a.coldListSeconds / a.coldReadSeconds);

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libgl1-mesa-dev
   firebird-dev firebird3.0-server firebird3.0-utils
-  libsodium-dev libgtest-dev libbenchmark-dev qtkeychain-qt6-dev
+  libsodium-dev libxxhash-dev libgtest-dev libbenchmark-dev qtkeychain-qt6-dev
   xvfb xauth fonts-dejavu-core
 )
 

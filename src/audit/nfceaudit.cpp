@@ -69,7 +69,7 @@ bool TNFCeAudit::listar(const QStringList& files)
 
     bool complete = true;
     const qsizetype total = files.size();
-    TNFCeReadAhead readAhead(files, listingThreads_, notas_);
+    TNFCeReadAhead readAhead(files, listingThreads_, notas_, &listingCache_);
     for (qsizetype i = 0; i < total; ++i) {
         progress([&] { return QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total); });
         currentFile_ = files[i];
@@ -97,7 +97,7 @@ bool TNFCeAudit::listar(const QStringList& files)
 
 bool TNFCeAudit::ImportarNFCe(const QString& fileName)
 {
-    TNFCeReadAhead reader(QStringList{fileName}, 1, notas_);
+    TNFCeReadAhead reader(QStringList{fileName}, 1, notas_, &listingCache_);
     return importar(fileName, reader.Take(0));
 }
 

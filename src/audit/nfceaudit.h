@@ -2,6 +2,7 @@
 
 #include "auditview.h"
 #include "listinggrid.h"
+#include "nfcelistingcache.h"
 #include "nfcereadahead.h"
 #include "nfcesummary.h"
 
@@ -76,6 +77,8 @@ public:
     // Worker threads that read the listing's files ahead of it (1: every
     // file on the calling thread). The grid is the same either way.
     void SetListingThreads(int threads) { listingThreads_ = threads; }
+    // Files listed before, by their bytes; see TNFCeListingCache.
+    TNFCeListingCache& ListingCache() { return listingCache_; }
 
     // Tab shown: both grids back to header plus one empty row.
     void TabSheet2Show();
@@ -168,6 +171,7 @@ private:
     QString currentFile_;
     bool busy_ = false;
     int listingThreads_ = TNFCeReadAhead::DefaultThreads();
+    TNFCeListingCache listingCache_;
     bool differenceFound_ = false;
     bool comparisonCompleted_ = false;
 

@@ -34,13 +34,8 @@ struct ClearOnExit {
 
 }
 
-bool ReadNFCeFile(TNotasFiscais& notas, const QString& path, std::vector<TNFCeSummary>& documents)
+QByteArray ReadNFCeBytes(const QString& path)
 {
-    documents.clear();
-    ClearOnExit clearOnExit{notas};
-    notas.Clear();
-
-    // The file is read once; both readers work on its bytes.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw VerixaError(QStringLiteral("Cannot open file \"%1\". %2")
@@ -49,8 +44,15 @@ bool ReadNFCeFile(TNotasFiscais& notas, const QString& path, std::vector<TNFCeSu
     if (file.error() != QFileDevice::NoError)
         throw VerixaError(QStringLiteral("Cannot read file \"%1\". %2")
                               .arg(QDir::toNativeSeparators(path), file.errorString()));
-    file.close();
+    return bytes;
+}
 
+bool ReadNFCeDocuments(TNotasFiscais& notas, QByteArray bytes, const QString& path,
+                       std::vector<TNFCeSummary>& documents)
+{
+    documents.clear();
+    ClearOnExit clearOnExit{notas};
+    notas.Clear();
     // The TXT-layout reader first, then XML; an XML load that fails in any
     // way makes the file invalid.
     try {
@@ -61,4 +63,11 @@ bool ReadNFCeFile(TNotasFiscais& notas, const QString& path, std::vector<TNFCeSu
     documents.reserve(size_t(notas.Count()));
     for (int i = 0; i < notas.Count(); ++i) documents.push_back(summaryOf(notas.Items(i).NFe));
     return true;
+}
+
+bool ReadNFCeFile(TNotasFiscais& notas, const QString& path, std::vector<TNFCeSummary>& documents)
+{
+    documents.clear();
+    // The file is read once; both readers work on its bytes.
+    return ReadNFCeDocuments(notas, ReadNFCeBytes(path), path, documents);
 }

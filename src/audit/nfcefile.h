@@ -2,6 +2,7 @@
 
 #include "nfcesummary.h"
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -14,3 +15,9 @@ class TNotasFiscais;
 // Returns false when neither reader accepts the file. Throws VerixaError for
 // any other failure, such as a file that cannot be opened.
 bool ReadNFCeFile(TNotasFiscais& notas, const QString& path, std::vector<TNFCeSummary>& documents);
+
+// The two steps of ReadNFCeFile: the file's bytes (VerixaError when it cannot
+// be opened or read), then the documents read from them.
+QByteArray ReadNFCeBytes(const QString& path);
+bool ReadNFCeDocuments(TNotasFiscais& notas, QByteArray bytes, const QString& path,
+                       std::vector<TNFCeSummary>& documents);

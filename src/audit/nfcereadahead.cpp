@@ -1,6 +1,7 @@
 #include "nfcereadahead.h"
 
 #include "nfcefile.h"
+#include "nfcelistingcache.h"
 
 #include "nfe/notasfiscais.h"
 
@@ -11,8 +12,9 @@ namespace {
 constexpr std::size_t WindowPerThread = 64;
 }
 
-TNFCeReadAhead::TNFCeReadAhead(const QStringList& files, int threads, TNotasFiscais& notas)
-    : files_(files), notas_(notas)
+TNFCeReadAhead::TNFCeReadAhead(const QStringList& files, int threads, TNotasFiscais& notas,
+                               TNFCeListingCache* cache)
+    : files_(files), notas_(notas), cache_(cache)
 {
     threads = int(std::min<qsizetype>(threads, files_.size()));
     if (threads <= 1) return;
@@ -40,11 +42,23 @@ int TNFCeReadAhead::DefaultThreads()
     return int(std::clamp(2 * cores, 4u, 16u));
 }
 
-TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString& path)
+TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString& path) const
 {
     Outcome out;
     try {
-        out.accepted = ReadNFCeFile(notas, path, out.documents);
+        QByteArray bytes = ReadNFCeBytes(path);
+        if (!cache_) {
+            out.accepted = ReadNFCeDocuments(notas, std::move(bytes), path, out.documents);
+            return out;
+        }
+        const TNFCeListingCache::Digest digest = TNFCeListingCache::DigestOf(bytes);
+        if (std::optional<TNFCeListingCache::Entry> known = cache_->Find(digest)) {
+            out.accepted = known->accepted;
+            out.documents = std::move(known->documents);
+            return out;
+        }
+        out.accepted = ReadNFCeDocuments(notas, std::move(bytes), path, out.documents);
+        cache_->Store(digest, out.accepted, out.documents);
     } catch (...) {
         out.error = std::current_exception();
         out.documents.clear();

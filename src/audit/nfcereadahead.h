@@ -13,6 +13,7 @@
 #include <vector>
 
 class TNotasFiscais;
+class TNFCeListingCache;
 
 // Reads the files of a listing ahead of the listing, on worker threads, so
 // that parsing uses every core while the listing fills its grid in file order.
@@ -37,8 +38,11 @@ public:
     };
 
     // threads <= 1 reads each file on the calling thread when it is taken,
-    // using `notas`; more starts that many workers with collections of their own.
-    TNFCeReadAhead(const QStringList& files, int threads, TNotasFiscais& notas);
+    // using `notas`; more starts that many workers with collections of their
+    // own. With a cache, files whose bytes it knows are not parsed again,
+    // and what parsing gives (short of an error) is stored in it.
+    TNFCeReadAhead(const QStringList& files, int threads, TNotasFiscais& notas,
+                   TNFCeListingCache* cache = nullptr);
     ~TNFCeReadAhead();
     TNFCeReadAhead(const TNFCeReadAhead&) = delete;
     TNFCeReadAhead& operator=(const TNFCeReadAhead&) = delete;
@@ -50,11 +54,12 @@ public:
     static int DefaultThreads();
 
 private:
-    static Outcome Read(TNotasFiscais& notas, const QString& path);
+    Outcome Read(TNotasFiscais& notas, const QString& path) const;
     void Work();
 
     const QStringList files_;
     TNotasFiscais& notas_;
+    TNFCeListingCache* cache_;
     std::size_t window_ = 0;
     std::vector<std::optional<Outcome>> ring_;  // file i in ring_[i % window_]
     std::mutex mutex_;

@@ -3,6 +3,7 @@
 #include "verixaerror.h"
 
 #include <QStringList>
+#include <iterator>
 
 namespace BrFormat {
 
@@ -11,16 +12,27 @@ namespace {
 QString twoPlaces(Decimal value, bool grouped)
 {
     std::int64_t cents = value.Round(2).Raw() / 100;
-    bool negative = cents < 0;
+    const bool negative = cents < 0;
     std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(cents) : std::uint64_t(cents);
-    QString whole = QString::number(magnitude / 100);
-    if (grouped) {
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, ThousandSeparator);
-    }
-    QString text = whole + DecimalSeparator + QString::number(magnitude % 100).rightJustified(2, u'0');
-    return negative ? u'-' + text : text;
+    // Written backwards into a buffer: two places, the comma, the whole
+    // part with a point every three digits when grouped, the sign.
+    char16_t buf[40];
+    char16_t* w = buf + std::size(buf);
+    *--w = char16_t(u'0' + magnitude % 10);
+    magnitude /= 10;
+    *--w = char16_t(u'0' + magnitude % 10);
+    magnitude /= 10;
+    *--w = DecimalSeparator.unicode();
+    int digits = 0;
+    do {
+        if (grouped && digits > 0 && digits % 3 == 0) *--w = ThousandSeparator.unicode();
+        *--w = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude > 0);
+    if (negative) *--w = u'-';
+    return QString(reinterpret_cast<const QChar*>(w), buf + std::size(buf) - w);
 }
-
 }
 
 QString Count(std::int64_t value)
@@ -56,7 +68,15 @@ std::optional<Decimal> ParseAmount(QStringView text)
 
 QString ShortDate(TDateTime value)
 {
-    return ToQDate(value).toString(QStringLiteral("dd/MM/yyyy"));
+    const QDate date = ToQDate(value);
+    int y, m, d;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 1000 || y > 9999) return date.toString(QStringLiteral("dd/MM/yyyy"));
+    const char16_t text[10] = {
+        char16_t(u'0' + d / 10), char16_t(u'0' + d % 10), u'/', char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'/',
+        char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10),
+    };
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 bool TryStrToDate(const QString& text, TDateTime& result)

@@ -1,5 +1,8 @@
 #include "texthelpers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "brformat.h"
 
 QString RepeatText(const QString& text, int count)
@@ -17,12 +20,20 @@ QString RightChars(const QString& text, int count)
 
 QString PadLeftWith(const QString& text, int width, QChar fill)
 {
-    return RightChars(RepeatText(QString(fill), width) + text, width);
+    // The last `width` characters of `width` fills followed by the text.
+    if (width <= 0) return QString();
+    if (text.size() >= width) return text.right(width);
+    QString out(width, fill);
+    std::copy(text.begin(), text.end(), out.begin() + (width - text.size()));
+    return out;
 }
 
 QString ZeroPadNumber(int width, int decimals, double value)
 {
     if (value == 0) value = 0;  // no "-0"
+    // Whole numbers (invoice numbers) are written without the double formatter.
+    if (decimals <= 0 && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return PadLeftWith(QString::number(qint64(value)), width, u'0');
     QString fixed = QString::number(value, 'f', std::max(decimals, 0));
     if (fixed.startsWith(u'-') && fixed.mid(1).count(u'0') + fixed.count(u'.') == fixed.size() - 1)
         fixed.remove(0, 1);  // a negative value that rounds to zero is written as zero

@@ -317,8 +317,9 @@ TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
         QStringList cells, messages, labels;
         bool result;
     };
-    auto run = [&](const QStringList& list, int threads) {
+    auto run = [&](const QStringList& list, int threads, bool cached = false) {
         messages.messages.clear();
+        if (!cached) audit.ListingCache().Clear();
         audit.SetListingThreads(threads);
         Run r;
         r.result = audit.Listar_NFCe(list);
@@ -339,10 +340,47 @@ TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
             EXPECT_EQ(ahead.cells, inTurn.cells) << threads;
             EXPECT_EQ(ahead.messages, inTurn.messages) << threads;
             EXPECT_EQ(ahead.labels, inTurn.labels) << threads;
+            // Again, with every file's figures known from the run before.
+            const Run again = run(list, threads, true);
+            EXPECT_EQ(again.cells, inTurn.cells) << threads;
+            EXPECT_EQ(again.messages, inTurn.messages) << threads;
+            EXPECT_EQ(again.labels, inTurn.labels) << threads;
         }
         EXPECT_EQ(inTurn.result, list.size() == files.size());
         EXPECT_EQ(inTurn.messages.size(), list.size() == files.size() ? 8 : 7);  // 37, 74, ... 296
     }
     EXPECT_EQ(run(files, 3).labels.value(0), "298");  // 300 - 8 invalid + 6 second documents
     EXPECT_FALSE(audit.Busy());
+}
+
+// Files listed before are known by their bytes: the same bytes give the
+// figures stored for them without being read again, other bytes are read.
+TEST_F(Listing, FilesListedBeforeAreKnownByTheirBytes)
+{
+    write("a.xml", sample(1));
+    const QString b = write("b.xml", sample(2));
+    ASSERT_TRUE(list());
+    EXPECT_EQ(audit.ListingCache().Size(), 2u);
+
+    // Proof that a known file is not parsed again: a stored figure for b's
+    // bytes shows up in the grid.
+    QFile in(b);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bBytes = in.readAll();
+    in.close();
+    TNFCeSummary planted;
+    planted.nNF = 4242;
+    audit.ListingCache().Store(TNFCeListingCache::DigestOf(bBytes), true, {planted});
+    ASSERT_TRUE(list());
+    EXPECT_EQ(g().Cell(1, 1), "000000001");
+    EXPECT_EQ(g().Cell(1, 2), "000004242");
+
+    // A changed file is read again; a copy under another name is known.
+    write("b.xml", sample(3));
+    TestNfce::Write(dir.path(), "c.xml", TestNfce::Xml(sample(1)));
+    ASSERT_TRUE(list());
+    EXPECT_EQ(g().Cell(1, 2), "000000003");
+    EXPECT_EQ(g().Cell(1, 3), "000000001");
+    EXPECT_EQ(audit.ListingCache().Size(), 3u);
+    EXPECT_EQ(view.Label("LBContXML"), "3");
 }

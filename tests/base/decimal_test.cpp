@@ -44,6 +44,13 @@ TEST(BrFormat, AmountPatterns)
     EXPECT_EQ(BrFormat::AmountGrouped(Decimal::FromInt(-123456)), "-123.456,00");
     EXPECT_EQ(BrFormat::AmountGrouped(Decimal::FromInt(123)), "123,00");
     EXPECT_EQ(BrFormat::Count(-2), "-2");
+    // Digits written by hand: signs, grouping boundaries, the int64 edges.
+    EXPECT_EQ(BrFormat::Amount(Decimal::FromRaw(-50)), "-0,01");
+    EXPECT_EQ(BrFormat::Amount(Decimal::FromRaw(-49)), "0,00");
+    EXPECT_EQ(BrFormat::AmountGrouped(Decimal::FromRaw(-9999999)), "-1.000,00");
+    EXPECT_EQ(BrFormat::AmountGrouped(Decimal::FromInt(100000)), "100.000,00");
+    EXPECT_EQ(BrFormat::AmountGrouped(Decimal::FromRaw(INT64_MAX - 9999)), "922.337.203.685.476,58");
+    EXPECT_EQ(BrFormat::Amount(Decimal::FromRaw(INT64_MIN + 10000)), "-922337203685476,58");
 }
 
 TEST(BrFormat, ParseAmountAcceptsGroupingOnlyInGroupsOfThree)
@@ -59,6 +66,11 @@ TEST(BrFormat, ShortDatesRoundTripAndRejectNonsense)
     TDateTime d = BrFormat::StrToDate("29/02/2024");
     EXPECT_EQ(BrFormat::ShortDate(d), "29/02/2024");
     EXPECT_EQ(BrFormat::ShortDate(TDateTime{}), "30/12/1899");
+    EXPECT_EQ(BrFormat::ShortDate(BrFormat::StrToDate("01/01/1000")), "01/01/1000");
+    EXPECT_EQ(BrFormat::ShortDate(BrFormat::StrToDate("31/12/9999")), "31/12/9999");
+    // Outside four-digit years the general formatter answers.
+    EXPECT_EQ(BrFormat::ShortDate(TDateTime{BrFormat::StrToDate("01/01/1000").Value - 1}),
+              ToQDate(TDateTime{BrFormat::StrToDate("01/01/1000").Value - 1}).toString("dd/MM/yyyy"));
     for (const char* bad : {"31/02/2024", "", "2024-02-01", "1/x/2024", "01/13/2024"})
         EXPECT_THROW(BrFormat::StrToDate(bad), VerixaError) << bad;
     try {
