@@ -5,11 +5,12 @@
 //   same statements run back to back through the client alone;
 // and the comparison time for 20,000 sales against 10,000.
 //
-//   audit_bench [--sales N] [--skip-db] [--single] [--drop-caches COMMAND]
+//   audit_bench [--sales N] [--skip-db] [--single] [--view] [--drop-caches COMMAND]
 //
 // --single measures N only (no run with 2N). --drop-caches adds the listing
 // and the bare reads with an empty file cache, running COMMAND (which must
-// empty it, e.g. scripts/drop-caches.sh as root) before each.
+// empty it, e.g. scripts/drop-caches.sh as root) before each. --view shows the
+// listing grid in a table view that repaints with every progress text.
 //
 // Needs the loopback Firebird server (scripts/firebird.sh start) for the
 // comparison figures; the listing figures need none.
@@ -23,12 +24,15 @@
 #include "db/dm.h"
 #include "nfe/notasfiscais.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #if defined(__linux__)
 #include <fstream>
@@ -76,11 +80,16 @@ int listingThreads()
     return n > 0 ? n : TNFCeReadAhead::DefaultThreads();
 }
 
+// With --view the listing grid is shown in a table view, as in the window,
+// and every status text lets the view repaint.
+bool withView = false;
+
 class CountingStatus : public IStatus {
 public:
     void Status(const QString& text) override
     {
         if (!text.isEmpty()) ++shown;
+        if (withView) QCoreApplication::processEvents();
     }
     int shown = 0;
 };
@@ -299,6 +308,14 @@ Run measure(int sales, bool withDb)
     QuietMessages messages;
     CountingStatus status;
     TNFCeAudit audit(notas, view, messages, status);
+    std::unique_ptr<QTableView> table;
+    if (withView) {
+        table = std::make_unique<QTableView>();
+        table->setModel(&audit.StringGrid1());
+        table->resize(1000, 400);
+        table->show();
+        QApplication::processEvents();
+    }
     // The listing reading every file on its own thread, then as it runs by
     // default (files read ahead on one worker per core).
     audit.SetListingThreads(1);
@@ -372,16 +389,22 @@ Run measure(int sales, bool withDb)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) withView = withView || std::strcmp(argv[i], "--view") == 0;
+    if (withView && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Widgets only with --view: without it the benchmark needs no display.
+    std::unique_ptr<QCoreApplication> app = withView ? std::make_unique<QApplication>(argc, argv)
+                                                     : std::make_unique<QCoreApplication>(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int sales = 10000;
     bool withDb = true;
     bool single = false;
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = app->arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--sales" && i + 1 < args.size()) sales = args[++i].toInt();
         else if (args[i] == u"--skip-db") withDb = false;
         else if (args[i] == u"--single") single = true;
+        else if (args[i] == u"--view") withView = true;
         else if (args[i] == u"--drop-caches" && i + 1 < args.size()) dropCaches = QProcess::splitCommand(args[++i]);
     }
     if (withDb && !FbTestServer::Available()) {

@@ -117,6 +117,7 @@ bool TNFCeAudit::importar(const QString& fileName, const TNFCeReadAhead::Outcome
         return false;
     }
     if (!read.accepted) {
+        grid1_.FlushUpdate();
         messages_.ShowMessage(QStringLiteral("Arquivo NFe Inválido"));
         return true;
     }

@@ -126,10 +126,21 @@ private:
     // Marks the audit busy for the life of one command.
     class Guard {
     public:
-        explicit Guard(TNFCeAudit& audit) : audit_(audit), acquired_(!audit.busy_) { audit_.busy_ = true; }
+        // A command also batches the grids' change announcements (shown at
+        // every progress text and when it ends).
+        explicit Guard(TNFCeAudit& audit) : audit_(audit), acquired_(!audit.busy_)
+        {
+            audit_.busy_ = true;
+            if (acquired_) {
+                audit_.grid1_.BeginUpdate();
+                audit_.grid2_.BeginUpdate();
+            }
+        }
         ~Guard()
         {
             if (acquired_) {
+                audit_.grid1_.EndUpdate();
+                audit_.grid2_.EndUpdate();
                 audit_.busy_ = false;
                 audit_.currentFile_.clear();
             }
@@ -155,6 +166,8 @@ private:
     template <typename MakeText> void progress(MakeText makeText)
     {
         if (progressTimer_.isValid() && progressTimer_.elapsed() < ProgressIntervalMs) return;
+        grid1_.FlushUpdate();
+        grid2_.FlushUpdate();
         status_.Status(makeText());
         progressTimer_.start();
     }

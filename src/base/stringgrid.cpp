@@ -1,5 +1,7 @@
 #include "stringgrid.h"
 
+#include <algorithm>
+
 TStringGrid::TStringGrid(int colCount, int rowCount, QObject* parent)
     : QAbstractTableModel(parent), colCount_(colCount),
       rows_(size_t(std::max(rowCount, 0)), std::vector<QString>(size_t(colCount)))
@@ -36,8 +38,36 @@ void TStringGrid::SetCell(int col, int row, const QString& text)
     QString& cell = rows_[size_t(row)][size_t(col)];
     if (cell == text) return;
     cell = text;
+    if (updating_ > 0) {
+        if (dirtyTop_ < 0) {
+            dirtyTop_ = dirtyBottom_ = row;
+            dirtyLeft_ = dirtyRight_ = col;
+        } else {
+            dirtyTop_ = std::min(dirtyTop_, row);
+            dirtyBottom_ = std::max(dirtyBottom_, row);
+            dirtyLeft_ = std::min(dirtyLeft_, col);
+            dirtyRight_ = std::max(dirtyRight_, col);
+        }
+        return;
+    }
     QModelIndex i = index(row, col);
     emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void TStringGrid::FlushUpdate()
+{
+    if (dirtyTop_ < 0) return;
+    // Rows removed since the change need no announcement of their cells.
+    const int bottom = std::min(dirtyBottom_, RowCount() - 1);
+    const int top = dirtyTop_;
+    dirtyTop_ = -1;
+    if (top <= bottom)
+        emit dataChanged(index(top, dirtyLeft_), index(bottom, dirtyRight_), {Qt::DisplayRole});
+}
+
+void TStringGrid::EndUpdate()
+{
+    if (updating_ > 0 && --updating_ == 0) FlushUpdate();
 }
 
 void TStringGrid::ClearRows(int firstRow)

@@ -24,6 +24,15 @@ public:
     // Every cell of the rows from `firstRow` on becomes empty.
     void ClearRows(int firstRow);
 
+    // Between BeginUpdate and EndUpdate (nested in pairs) changed cells are
+    // announced to views once, as one range, at the outer EndUpdate: filling
+    // thousands of rows costs the views one update instead of one per cell.
+    // Rows added or removed are announced at once, as always.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+    // Announces the cells changed so far and goes on collecting.
+    void FlushUpdate();
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -32,4 +41,7 @@ private:
     int colCount_;
     int fixedRows_ = 1;
     std::vector<std::vector<QString>> rows_;
+    int updating_ = 0;
+    // Range of cells changed while updating; none when dirtyTop_ < 0.
+    int dirtyTop_ = -1, dirtyBottom_ = -1, dirtyLeft_ = 0, dirtyRight_ = 0;
 };
