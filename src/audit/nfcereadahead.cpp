@@ -6,6 +6,7 @@
 #include "nfe/notasfiscais.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace {
 // Files a worker may read ahead of the listing, per worker.
@@ -21,10 +22,19 @@ TNFCeReadAhead::TNFCeReadAhead(const QStringList& files, int threads, TNotasFisc
     window_ = WindowPerThread * std::size_t(threads);
     ring_.resize(window_);
     workers_.reserve(std::size_t(threads));
-    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    try {
+        for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: every file is read on the calling thread.
+        stopWorkers();
+        workers_.clear();
+        ring_.assign(ring_.size(), std::nullopt);
+        stop_ = false;
+        next_ = 0;
+    }
 }
 
-TNFCeReadAhead::~TNFCeReadAhead()
+void TNFCeReadAhead::stopWorkers()
 {
     {
         std::lock_guard lock(mutex_);
@@ -33,6 +43,8 @@ TNFCeReadAhead::~TNFCeReadAhead()
     room_.notify_all();
     for (std::thread& w : workers_) w.join();
 }
+
+TNFCeReadAhead::~TNFCeReadAhead() { stopWorkers(); }
 
 int TNFCeReadAhead::DefaultThreads()
 {

@@ -56,6 +56,7 @@ public:
 private:
     Outcome Read(TNotasFiscais& notas, const QString& path) const;
     void Work();
+    void stopWorkers();
 
     const QStringList files_;
     TNotasFiscais& notas_;

@@ -256,7 +256,7 @@ Decimal ParseDecimal(QByteArrayView text)
         for (; i < t.size(); ++i) {
             const char c = t[i];
             if (c >= '0' && c <= '9') {
-                n = n * 10 + (c - '0');
+                if (digits < 15) n = n * 10 + (c - '0');  // longer ones are not taken here
                 ++digits;
                 if (places >= 0) ++places;
             } else if ((c == '.' || c == ',') && places < 0) {
@@ -406,7 +406,7 @@ constexpr std::uint32_t HashStep(std::uint32_t h, char c)
 constexpr std::uint32_t HashStart = 0x811C9DC5u;
 
 // Opening and closing tags of a name share a value.
-std::uint32_t HashName(const char* p, qsizetype n, bool = false)
+std::uint32_t HashName(const char* p, qsizetype n)
 {
     std::uint32_t h = HashStart;
     for (qsizetype i = 0; i < n; ++i) h = HashStep(h, p[i]);
@@ -510,7 +510,7 @@ struct TLeitor::TagIndex {
         if (len <= 0 || !IsDelim(term)) return -2;
         for (qsizetype i = s; i < n - 1; ++i)
             if (IsDelim(static_cast<unsigned char>(needle[i]))) return -2;
-        const std::uint32_t h = HashName(needle.data() + s, len, close);
+        const std::uint32_t h = HashName(needle.data() + s, len);
         if (!MayHold(h)) return -1;
         const std::uint32_t b = h & mask;
         const std::int32_t* first = order.data() + start[b];
@@ -541,7 +541,7 @@ struct TLeitor::TagIndex {
         if (len == 0) return false;
         for (char c : name)
             if (IsDelim(static_cast<unsigned char>(c))) return false;
-        const std::uint32_t h = HashName(name.data(), len, false);
+        const std::uint32_t h = HashName(name.data(), len);
         if (!MayHold(h)) return true;
         const std::uint32_t b = h & mask;
         const std::int32_t* first = order.data() + start[b];
@@ -567,11 +567,6 @@ struct TLeitor::TagIndex {
 
 // ---- field table of a group ------------------------------------------------------
 
-namespace {
-
-
-}  // namespace
-
 struct TLeitor::Campos {
     struct Slot {
         std::uint32_t hash;
@@ -584,8 +579,6 @@ struct TLeitor::Campos {
     std::uint32_t mask = 0;
     const char* data = nullptr;
 
-    // One pass over the group: every "<NAME>" and "</NAME>" whose NAME holds no
-    // delimiter, keyed by NAME in upper case, keeping the first of each.
     std::uint32_t used = 0;
 
     void Start(QByteArrayView g)
@@ -633,6 +626,8 @@ struct TLeitor::Campos {
         }
     }
 
+    // One pass over the group: every "<NAME>" and "</NAME>" whose NAME holds no
+    // delimiter, keyed by NAME in upper case, keeping the first of each.
     void Build(QByteArrayView g)
     {
         Start(g);
@@ -652,7 +647,7 @@ struct TLeitor::Campos {
                 p = q > p ? q : p + 1;
                 continue;
             }
-            Add(HashName(data + s, q - s, false), p, s, q, k);
+            Add(HashName(data + s, q - s), p, s, q, k);
             p = q;
         }
     }
@@ -731,7 +726,7 @@ bool TLeitor::CamposPair(QByteArrayView upperName, qsizetype& open, qsizetype& c
         camposDe_ = grupo_;
         camposOk_ = true;
     }
-    const Campos::Slot& slot = campos_->Find(HashName(upperName.data(), upperName.size(), false),
+    const Campos::Slot& slot = campos_->Find(HashName(upperName.data(), upperName.size()),
                                              upperName.data(), upperName.size(), true);
     if (slot.namePos >= 0) {  // a listed name: it holds no delimiter
         open = slot.pos[0];
@@ -757,7 +752,7 @@ qsizetype TLeitor::CamposFind(const Slice& s, qsizetype from, qsizetype to, QByt
     const int k = len > 0 ? Campos::Forma(close, needle[n - 1]) : -1;
     if (k < 0) return -2;
     const char* name = needle.data() + st;
-    const Campos::Slot& slot = campos_->Find(HashName(name, len, false), name, len, false);
+    const Campos::Slot& slot = campos_->Find(HashName(name, len), name, len, false);
     if (slot.namePos < 0) {
         for (qsizetype i = 0; i < len; ++i)
             if (Delims.is[static_cast<unsigned char>(name[i])]) return -2;

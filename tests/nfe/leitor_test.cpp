@@ -219,7 +219,8 @@ TEST(LeitorNumero, PlainAmountsEqualTheDoubleReading)
         ASSERT_EQ(leitor::ParseDecimal(t).Raw(), viaDouble(t)) << t.constData();
     }
     for (const char* t : {"999999999999999", "99999999999.9999", "-99999999999.9999", "123456789012345.6",
-                          "0.0001", "-0", "5.", ".5", "-.5", "+.0001", "00000000000000000001"})
+                          "0.0001", "-0", "5.", ".5", "-.5", "+.0001", "00000000000000000001",
+                          "5555555555555555555555555555555555555555555555555555555555555555"})
         EXPECT_EQ(leitor::ParseDecimal(t).Raw(), viaDouble(t)) << t;
 }
 
