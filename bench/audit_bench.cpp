@@ -317,7 +317,7 @@ Run measure(int sales, bool withDb)
         QApplication::processEvents();
     }
     // The listing reading every file on its own thread, then as it runs by
-    // default (files read ahead on one worker per core).
+    // default (files read ahead by workers, two per core).
     audit.SetListingThreads(1);
     t.restart();
     audit.Listar_NFCe(p.files);
