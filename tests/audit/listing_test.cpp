@@ -306,10 +306,14 @@ TEST_F(Listing, ACommandArrivingDuringAListingIsRefused)
 // read-ahead window and when the listing stops at a file that cannot be read.
 TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
 {
+    QFile txtFile(QStringLiteral(VERIXA_TEST_DATA "/txt/nfe400.txt"));
+    ASSERT_TRUE(txtFile.open(QIODevice::ReadOnly));
+    const QByteArray txt = txtFile.readAll();
     QStringList files;
     for (int i = 1; i <= 300; ++i) {
         const QString name = QStringLiteral("%1.xml").arg(i, 4, 10, QLatin1Char('0'));
         if (i % 37 == 0) files.append(TestNfce::Write(dir.path(), name, "<html>not an invoice</html>"));
+        else if (i % 45 == 0) files.append(TestNfce::Write(dir.path(), name, txt));
         else if (i % 50 == 0) files.append(TestNfce::Write(dir.path(), name, TestNfce::Xml(sample(i)) + TestNfce::Xml(sample(-i))));
         else files.append(write(name, sample(i)));
     }
@@ -349,7 +353,7 @@ TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
         EXPECT_EQ(inTurn.result, list.size() == files.size());
         EXPECT_EQ(inTurn.messages.size(), list.size() == files.size() ? 8 : 7);  // 37, 74, ... 296
     }
-    EXPECT_EQ(run(files, 3).labels.value(0), "298");  // 300 - 8 invalid + 6 second documents
+    EXPECT_EQ(run(files, 3).labels.value(0), "298");  // 300 - 8 invalid + 6 second documents (TXT: 45, 90, ...)
     EXPECT_FALSE(audit.Busy());
 }
 
