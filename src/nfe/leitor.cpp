@@ -54,8 +54,14 @@ public:
             big_.resize(std::size_t(n));
             out = big_.data();
         }
-        for (QByteArrayView p : parts)
-            for (char c : p) *out++ = upper ? ToUpperAscii(c) : c;
+        for (QByteArrayView p : parts) {
+            if (upper) {
+                for (char c : p) *out++ = ToUpperAscii(c);
+            } else if (!p.isEmpty()) {
+                std::memcpy(out, p.data(), std::size_t(p.size()));
+                out += p.size();
+            }
+        }
         data_ = n > qsizetype(sizeof buf_) ? big_.data() : buf_;
         size_ = n;
     }
