@@ -138,16 +138,22 @@ Prepared prepare(int sales, bool withDb)
 
 QString dotted(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
 
+// The demo point-of-sale database through the data module, in a transaction.
+void openPos(TDM& dm, const Prepared& p)
+{
+    FbTestServer::Login(dm.DB_FRENTE);
+    dm.DB_FRENTE.SetDatabaseName(p.pos->Name());
+    dm.DB_FRENTE.Connect();
+    dm.TransfFrente.StartTransaction();
+}
+
 // The statements of one comparison, as their texts read, run back to back
 // through the client: the look-up of every listed file, the output book, the
 // items of each of its sales and the general total.
 double clientAlone(const Prepared& p, const TStringGrid& listing)
 {
     TDM dm;
-    FbTestServer::Login(dm.DB_FRENTE);
-    dm.DB_FRENTE.SetDatabaseName(p.pos->Name());
-    dm.DB_FRENTE.Connect();
-    dm.TransfFrente.StartTransaction();
+    openPos(dm, p);
     FbQuery& q = dm.QVenNFCe;
     FbQuery& items = dm.QVenNFCe_itens;
     const QString start = dotted(p.data.periodStart()), end = dotted(p.data.periodEnd());
@@ -199,10 +205,7 @@ double clientAlone(const Prepared& p, const TStringGrid& listing)
 double clientPrepared(const Prepared& p, const TStringGrid& listing)
 {
     TDM dm;
-    FbTestServer::Login(dm.DB_FRENTE);
-    dm.DB_FRENTE.SetDatabaseName(p.pos->Name());
-    dm.DB_FRENTE.Connect();
-    dm.TransfFrente.StartTransaction();
+    openPos(dm, p);
     FbQuery& q = dm.QVenNFCe;
     FbQuery& items = dm.QVenNFCe_itens;
     const QString start = dotted(p.data.periodStart()), end = dotted(p.data.periodEnd());

@@ -433,6 +433,28 @@ std::uint32_t HashNameDelim(QByteArrayView name, bool& delim)
     return h;
 }
 
+// Every tag of a text, in order: for each '<' at p, the name from s to q
+// (after a '/' when close) up to the first delimiter or the text's end, and
+// the name's hash. `f(p, s, q, close, hash)`.
+template <typename F>
+void ForEachTag(const char* d, qsizetype n, F&& f)
+{
+    qsizetype p = 0;
+    while (p < n) {
+        const void* hit = std::memchr(d + p, '<', std::size_t(n - p));
+        if (!hit) break;
+        p = static_cast<const char*>(hit) - d;
+        qsizetype q = p + 1;
+        const bool close = q < n && d[q] == '/';
+        if (close) ++q;
+        const qsizetype s = q;
+        std::uint32_t h = HashStart;
+        while (q < n && !Delims.is[static_cast<unsigned char>(d[q])]) h = HashStep(h, d[q++]);
+        f(p, s, q, close, h);
+        p += 1;  // a name holds no '<': the next tag starts after it anyway
+    }
+}
+
 }  // namespace
 
 struct TLeitor::TagIndex {
@@ -469,23 +491,12 @@ struct TLeitor::TagIndex {
         data = text.constData();
         size = text.size();
         entries.clear();
-        const char* base = text.data();
+        const char* base = text.constData();
         const qsizetype n = text.size();
-        qsizetype p = 0;
-        while (p < n) {
-            const void* hit = std::memchr(base + p, '<', std::size_t(n - p));
-            if (!hit) break;
-            p = static_cast<const char*>(hit) - base;
-            qsizetype q = p + 1;
-            const bool close = q < n && base[q] == '/';
-            if (close) ++q;
-            const qsizetype s = q;
-            std::uint32_t h = HashStart;
-            while (q < n && !Delims.is[static_cast<unsigned char>(base[q])]) h = HashStep(h, base[q++]);
+        ForEachTag(base, n, [&](qsizetype p, qsizetype s, qsizetype q, bool close, std::uint32_t h) {
             entries.push_back({std::int32_t(p), h, std::int32_t(q - s),
                                std::int16_t(q < n ? static_cast<unsigned char>(base[q]) : -1), close});
-            p += 1;
-        }
+        });
         present.fill(0);
         for (const Entry& e : entries) {
             const std::uint32_t b = PresenceBit(e.hash);
@@ -638,24 +649,10 @@ struct TLeitor::Campos {
     {
         Start(g);
         const qsizetype n = g.size();
-        qsizetype p = 0;
-        while (p < n) {
-            const void* hit = std::memchr(data + p, '<', std::size_t(n - p));
-            if (!hit) break;
-            p = static_cast<const char*>(hit) - data;
-            qsizetype q = p + 1;
-            const bool close = q < n && data[q] == '/';
-            if (close) ++q;
-            const qsizetype s = q;
-            while (q < n && !Delims.is[static_cast<unsigned char>(data[q])]) ++q;
-            const int k = q >= n || q == s ? -1 : Forma(close, data[q]);
-            if (k < 0) {
-                p = q > p ? q : p + 1;
-                continue;
-            }
-            Add(HashName(data + s, q - s), p, s, q, k);
-            p = q;
-        }
+        ForEachTag(data, n, [&](qsizetype p, qsizetype s, qsizetype q, bool close, std::uint32_t h) {
+            if (q >= n || q == s) return;  // a name without its end byte or empty
+            if (const int k = Forma(close, data[q]); k >= 0) Add(h, p, s, q, k);
+        });
     }
 
     void Grow()

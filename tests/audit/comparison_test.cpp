@@ -35,14 +35,8 @@ struct Sale {
     int codCli = 1;
 };
 
-class Comparison : public FirebirdSuite {
+class Comparison : public FirebirdSuite, protected AuditUnderTest {
 protected:
-    QTemporaryDir dir;
-    TNotasFiscais notas;
-    TAuditViewMemory view;
-    RecordingMessages messages;
-    RecordingStatus status;
-    TNFCeAudit audit{notas, view, messages, status};
     int nextCod = 1;
 
     void SetUp() override

@@ -18,14 +18,8 @@ namespace {
 using TestNfce::Doc;
 using TestNfce::Item;
 
-class Listing : public ::testing::Test {
+class Listing : public ::testing::Test, protected AuditUnderTest {
 protected:
-    QTemporaryDir dir;
-    TNotasFiscais notas;
-    TAuditViewMemory view;
-    RecordingMessages messages;
-    RecordingStatus status;
-    TNFCeAudit audit{notas, view, messages, status};
 
     QString write(const QString& name, const Doc& d) { return TestNfce::Write(dir.path(), name, TestNfce::Xml(d)); }
     bool list() { return audit.Listar_NFCe(TNFCeAudit::XmlFilesOf(dir.path())); }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "audit/auditview.h"
+#include "audit/nfceaudit.h"
 #include "base/uiservices.h"
+#include "nfe/notasfiscais.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 
 // Scripted user interface of the audit tests: records every message and
@@ -25,4 +29,15 @@ public:
     }
     QStringList texts;
     std::function<void(const QString&)> onStatus;
+};
+
+// The audit service on recording interfaces, with a folder for its files:
+// the common part of the audit test fixtures.
+struct AuditUnderTest {
+    QTemporaryDir dir;
+    TNotasFiscais notas;
+    TAuditViewMemory view;
+    RecordingMessages messages;
+    RecordingStatus status;
+    TNFCeAudit audit{notas, view, messages, status};
 };
