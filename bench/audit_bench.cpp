@@ -19,6 +19,7 @@
 
 #include "audit/auditconsole.h"
 #include "audit/nfceaudit.h"
+#include "audit/nfcedirectread.h"
 #include "audit/nfcefile.h"
 #include "base/texthelpers.h"
 #include "db/dm.h"
@@ -252,7 +253,7 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
 
 struct Run {
     double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
-    double readerSeconds = 0, xmlOnlySeconds = 0, clientPreparedSeconds = 0, listOneThreadSeconds = 0;
+    double readerSeconds = 0, xmlOnlySeconds = 0, directSeconds = 0, clientPreparedSeconds = 0, listOneThreadSeconds = 0;
     double coldReadSeconds = 0, coldListSeconds = 0, listAgainSeconds = 0;
     int progress = 0, rows = 0, bookRows = 0;
     bool differences = false;
@@ -297,6 +298,11 @@ Run measure(int sales, bool withDb)
             file.open(QIODevice::ReadOnly);
             contents.push_back(file.readAll());
         }
+        // The listing's figures read straight from the same bytes (files of
+        // the plain shape skip the invoice model).
+        t.restart();
+        for (const QByteArray& bytes : contents) ReadNFCeSummariesDirect(bytes);
+        r.directSeconds = seconds(t);
         t.restart();
         for (QByteArray& bytes : contents) {
             n.Clear();
@@ -425,8 +431,9 @@ int main(int argc, char** argv)
     if (!dropCaches.isEmpty())
         std::printf("  cold file cache: listing %.3f s; reading the bytes only %.3f s; ratio %.2f\n", a.coldListSeconds,
                     a.coldReadSeconds, a.coldListSeconds / a.coldReadSeconds);
-    std::printf("  of which the two readers on every file (no grid, no state): %.3f s; the XML reader alone on bytes in "
-                "memory: %.3f s\n", a.readerSeconds, a.xmlOnlySeconds);
+    std::printf("  of which reading every file as the listing does (no grid, no state): %.3f s; on bytes in memory, "
+                "the figures read straight from the bytes: %.3f s; the full XML reader: %.3f s\n",
+                a.readerSeconds, a.directSeconds, a.xmlOnlySeconds);
     std::printf("listing peak memory: %.1f MB (target < 150); progress texts shown: %d\n", a.peak, a.progress);
     if (withDb) {
         std::printf("comparison %d files / %d book sales: %.3f s; its statements (prepared once) through the client "

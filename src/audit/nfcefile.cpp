@@ -1,5 +1,7 @@
 #include "nfcefile.h"
 
+#include "nfcedirectread.h"
+
 #include "base/verixaerror.h"
 #include "nfe/invoiceloader.h"
 #include "nfe/notasfiscais.h"
@@ -49,6 +51,18 @@ QByteArray ReadNFCeBytes(const QString& path)
 
 bool ReadNFCeDocuments(TNotasFiscais& notas, QByteArray bytes, const QString& path,
                        std::vector<TNFCeSummary>& documents)
+{
+    // Files of the usual plain shape are read straight from their bytes;
+    // the others, and any file that could be refused, by the full readers.
+    if (std::optional<std::vector<TNFCeSummary>> direct = ReadNFCeSummariesDirect(bytes)) {
+        documents = std::move(*direct);
+        return true;
+    }
+    return ReadNFCeDocumentsFully(notas, std::move(bytes), path, documents);
+}
+
+bool ReadNFCeDocumentsFully(TNotasFiscais& notas, QByteArray bytes, const QString& path,
+                            std::vector<TNFCeSummary>& documents)
 {
     documents.clear();
     ClearOnExit clearOnExit{notas};

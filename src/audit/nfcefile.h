@@ -21,3 +21,7 @@ bool ReadNFCeFile(TNotasFiscais& notas, const QString& path, std::vector<TNFCeSu
 QByteArray ReadNFCeBytes(const QString& path);
 bool ReadNFCeDocuments(TNotasFiscais& notas, QByteArray bytes, const QString& path,
                        std::vector<TNFCeSummary>& documents);
+// ReadNFCeDocuments with every file through the full readers (no reading
+// straight from the bytes): the reference the shortcut is tested against.
+bool ReadNFCeDocumentsFully(TNotasFiscais& notas, QByteArray bytes, const QString& path,
+                            std::vector<TNFCeSummary>& documents);

@@ -1,5 +1,6 @@
 #include "nfe/invoiceloader.h"
 
+#include "nfe/leitor.h"
 #include "nfe/nfertxt.h"
 #include "nfe/notasfiscais.h"
 
@@ -45,9 +46,22 @@ InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path)
     return readAsXml(notas, [&] { return notas.LoadFromFile(path, false); });
 }
 
+bool MayBeTxtInvoice(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return true;
+    // Every other decoding the TXT reader uses keeps ASCII letters as they are
+    // and turns no other byte into one, so its header words appear in the
+    // bytes whenever they appear in its first line.
+    for (qsizetype p = leitor::IndexOf(bytes, "NOTA"); p >= 0; p = leitor::IndexOf(bytes, "NOTA", p + 1)) {
+        const QByteArrayView rest = bytes.sliced(p + 4);
+        if (rest.startsWith("FISCAL") || rest.startsWith(" FISCAL")) return true;
+    }
+    return false;
+}
+
 InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path)
 {
-    if (readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.CarregarConteudo(bytes); }))
+    if (MayBeTxtInvoice(bytes) && readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.CarregarConteudo(bytes); }))
         return InvoiceReader::Txt;
     return readAsXml(notas, [&] { return notas.LoadFromFileBytes(std::move(bytes), path, false); });
 }

@@ -32,3 +32,7 @@ public:
 InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path);
 // The same on the bytes of a file already read; `path` names the file.
 InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path);
+
+// False when the TXT-layout reader is sure to refuse these bytes (its header
+// words occur nowhere in them), so that they need not be decoded for it.
+bool MayBeTxtInvoice(QByteArrayView bytes);

@@ -37,6 +37,31 @@ qsizetype Find(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0)
     if (from < 0) from = 0;
     if (needle.isEmpty()) return from <= hay.size() ? from : -1;
     if (from + needle.size() > hay.size()) return -1;
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    if (needle.size() >= 2) {
+        // Candidates are the places where the needle's first two bytes both
+        // match, sixteen places at a time; each is confirmed on the rest.
+        const char* h = hay.data();
+        const qsizetype n = hay.size(), k = needle.size();
+        const __m128i b0 = _mm_set1_epi8(needle[0]);
+        const __m128i b1 = _mm_set1_epi8(needle[1]);
+        qsizetype i = from;
+        for (; i + 17 <= n; i += 16) {
+            const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+            const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + 1));
+            unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x0, b0), _mm_cmpeq_epi8(x1, b1))));
+            while (m) {
+                const qsizetype at = i + leitor::CountTrailingZeros(m);
+                if (at + k > n) return -1;
+                if (std::memcmp(h + at + 2, needle.data() + 2, std::size_t(k - 2)) == 0) return at;
+                m &= m - 1;
+            }
+        }
+        for (; i + k <= n; ++i)
+            if (h[i] == needle[0] && std::memcmp(h + i + 1, needle.data() + 1, std::size_t(k - 1)) == 0) return i;
+        return -1;
+    }
+#endif
     std::string_view h(hay.data() + from, std::size_t(hay.size() - from));
     std::size_t p = h.find(std::string_view(needle.data(), std::size_t(needle.size())));
     return p == std::string_view::npos ? -1 : from + qsizetype(p);
@@ -126,6 +151,8 @@ TDateTime Combine(TDateTime date, TDateTime time)
 namespace leitor {
 
 void SetMaxIndexedSize(qsizetype bytes) { MaxIndexedSize = bytes; }
+
+qsizetype IndexOf(QByteArrayView hay, QByteArrayView needle, qsizetype from) { return Find(hay, needle, from); }
 
 QByteArrayView Trim(QByteArrayView s)
 {
@@ -441,9 +468,9 @@ void ForEachTag(const char* d, qsizetype n, F&& f)
 {
     qsizetype p = 0;
     while (p < n) {
-        const void* hit = std::memchr(d + p, '<', std::size_t(n - p));
+        const char* hit = leitor::NextTagStart(d + p, d + n);
         if (!hit) break;
-        p = static_cast<const char*>(hit) - d;
+        p = hit - d;
         qsizetype q = p + 1;
         const bool close = q < n && d[q] == '/';
         if (close) ++q;
@@ -1087,7 +1114,11 @@ QString TLeitor::CNPJCPF(QByteArrayView tagParada) const
 
 QByteArrayView TLeitor::AtributoBytes(QByteArrayView atributo, QByteArrayView tag) const
 {
-    const QByteArrayView g = grupo_.View();
+    return leitor::AtributoIn(grupo_.View(), atributo, tag);
+}
+
+QByteArrayView leitor::AtributoIn(QByteArrayView g, QByteArrayView atributo, QByteArrayView tag)
+{
     if (atributo.isEmpty()) return {};
     const bool explicitEq = atributo.endsWith('=');
     auto hitFrom = [&](qsizetype from, qsizetype& hitLen) -> qsizetype {

@@ -10,6 +10,13 @@
 #include <QStringView>
 #include <QVariant>
 #include <array>
+#include <cstring>
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#endif
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
 #include <memory>
 #include <optional>
 #include <vector>
@@ -198,6 +205,47 @@ QString DecodeUtf8Strict(QByteArrayView bytes);
 // Texts up to this size (default 4 MB) get a tag index; larger ones are
 // scanned. Tests and the fuzz target set 0 to compare both ways of searching.
 void SetMaxIndexedSize(qsizetype bytes);
+// The trimmed raw value of attribute `atributo` in text g, as
+// TLeitor::AtributoBytes finds it in its group.
+QByteArrayView AtributoIn(QByteArrayView g, QByteArrayView atributo, QByteArrayView tag = {});
+// Number of trailing zero bits of a non-zero value.
+inline int CountTrailingZeros(unsigned v)
+{
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long i;
+    _BitScanForward(&i, v);
+    return int(i);
+#else
+    return __builtin_ctz(v);
+#endif
+}
+
+// The first '<' in [p, end), or nullptr. The runs between the tags of an
+// invoice are mostly a few bytes long: they are stepped over byte by byte
+// before the general byte search is called.
+inline const char* NextTagStart(const char* p, const char* end)
+{
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    // Sixteen bytes at a time: one compare and a bit mask per block.
+    const __m128i lt = _mm_set1_epi8('<');
+    for (; end - p >= 16; p += 16) {
+        const int m = _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lt));
+        if (m) return p + CountTrailingZeros(unsigned(m));
+    }
+    for (; p < end; ++p)
+        if (*p == '<') return p;
+    return nullptr;
+#else
+    for (const char* stop = end - p > 16 ? p + 16 : end; p < stop; ++p)
+        if (*p == '<') return p;
+    return p < end ? static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p))) : nullptr;
+#endif
+}
+// Plain (case-sensitive) search: a byte search for the needle's first byte
+// and a comparison per candidate, cheaper than the general searches on the
+// short needles of tags; -1 when absent.
+qsizetype IndexOf(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0);
 // Case-insensitive (ASCII) search of an upper-case needle; -1 when absent.
 qsizetype IndexOfUpper(QByteArrayView hay, QByteArrayView upperNeedle, qsizetype from = 0);
 

@@ -198,6 +198,24 @@ QByteArray RemoveDefaultNamespace(QByteArray text)
     return text;
 }
 
+QByteArray WithDeclaration(QByteArray bytes)
+{
+    if (!HasDeclaration(bytes)) bytes.prepend(DeclaracaoUtf8.data(), DeclaracaoUtf8.size());
+    return bytes;
+}
+
+QByteArray DecodedText(QByteArray texto)
+{
+    return leitor::IsUtf8Declared(texto) ? DecodeUtf8OrKeep(texto, true) : texto;
+}
+
+QByteArray ReaderText(const QByteArray& documento)
+{
+    QByteArray t = leitor::IsUtf8Declared(documento) ? DecodeUtf8OrKeep(documento, false) : documento;
+    t = DecodeEntities(std::move(t));
+    return RemoveDefaultNamespace(std::move(t));
+}
+
 std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
 {
     // Every position of the three end markers, listed in one pass over the
@@ -219,9 +237,9 @@ std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
         const char* d = text.data();
         const qsizetype n = text.size();
         for (qsizetype p = 0; p + 1 < n;) {
-            const void* hit = std::memchr(d + p, '<', std::size_t(n - p));
+            const char* hit = leitor::NextTagStart(d + p, d + n);
             if (!hit) break;
-            p = static_cast<const char*>(hit) - d;
+            p = hit - d;
             if (p + 2 < n && d[p + 1] == '/') {
                 // The three markers differ in their third byte.
                 Marca* m = d[p + 2] == 'N' ? &nfe : d[p + 2] == 'n' ? &nfeProc : d[p + 2] == 'p' ? &procNFe : nullptr;
@@ -266,10 +284,7 @@ bool NotaFiscal::LerXML(const QString& texto) { return LerXML(QByteArrayView(Enc
 bool NotaFiscal::LerXML(QByteArrayView texto)
 {
     original_ = texto.toByteArray();
-    QByteArray t = leitor::IsUtf8Declared(texto) ? DecodeUtf8OrKeep(texto, false) : original_;
-    t = notasfiscais::DecodeEntities(std::move(t));
-    t = notasfiscais::RemoveDefaultNamespace(std::move(t));
-    NFeR.Leitor.SetArquivo(std::move(t));
+    NFeR.Leitor.SetArquivo(notasfiscais::ReaderText(original_));
     return NFeR.LerXml();
 }
 
@@ -298,7 +313,7 @@ NotaFiscal& TNotasFiscais::Add()
 bool TNotasFiscais::LoadFromBytes(QByteArray texto, bool /*gerarXML*/)
 {
     // Regenerating the XML is never asked for in this system; the flag is accepted and ignored.
-    if (leitor::IsUtf8Declared(texto)) texto = DecodeUtf8OrKeep(texto, true);
+    texto = notasfiscais::DecodedText(std::move(texto));
     for (QByteArrayView doc : notasfiscais::SplitDocuments(texto)) Add().LerXML(doc);
     return Count() > 0;
 }
@@ -326,9 +341,8 @@ bool TNotasFiscais::LoadFromFile(const QString& path, bool gerarXML)
 
 bool TNotasFiscais::LoadFromFileBytes(QByteArray bytes, const QString& path, bool gerarXML)
 {
-    if (!HasDeclaration(bytes)) bytes.prepend(DeclaracaoUtf8.data(), DeclaracaoUtf8.size());
     const int antes = Count();
-    const bool ok = LoadFromBytes(std::move(bytes), gerarXML);
+    const bool ok = LoadFromBytes(notasfiscais::WithDeclaration(std::move(bytes)), gerarXML);
     if (ok)
         for (int i = antes; i < Count(); ++i) Items(i).NomeArq = path;
     return ok;

@@ -65,8 +65,18 @@ private:
     std::vector<std::unique_ptr<NotaFiscal>> items_;
 };
 
-// Text preparation steps, exposed for their tests.
+// Text preparation steps, exposed for their tests and for readers that must
+// see a document exactly as the document reader does.
 namespace notasfiscais {
+// LoadFromFileBytes's first step: a UTF-8 declaration in front of bytes that
+// hold none.
+QByteArray WithDeclaration(QByteArray bytes);
+// LoadFromBytes's first step: a text that declares UTF-8 in its first 50
+// characters decoded to the code page, its first declaration removed.
+QByteArray DecodedText(QByteArray texto);
+// The text a document's reader searches (LerXML's preparation of one
+// document cut by SplitDocuments).
+QByteArray ReaderText(const QByteArray& documento);
 // UTF-8 bytes to the reading code page (characters it lacks become '?', a
 // leading byte-order mark is dropped); empty when the bytes are not valid UTF-8.
 QByteArray Utf8ToCp1252(QByteArrayView utf8, bool* ok);

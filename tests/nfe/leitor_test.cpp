@@ -356,3 +356,26 @@ TEST(LeitorUtil, PosLastGroupStackAndUtf8Declaration)
 }
 
 }  // namespace
+
+// The block searches must find what a plain search finds: every needle
+// length, every position relative to the blocks and to the text's end.
+TEST(LeitorUtil, SearchesEqualThePlainSearch)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string hay(std::size_t(rng() % 80), 'a');
+        for (char& c : hay) c = "ab<"[rng() % 3];
+        std::string needle(std::size_t(1 + rng() % 5), 'a');
+        for (char& c : needle) c = "ab<"[rng() % 3];
+        const qsizetype from = qsizetype(rng() % (hay.size() + 2));
+        const std::size_t want = from <= qsizetype(hay.size()) ? hay.find(needle, std::size_t(from)) : std::string::npos;
+        const QByteArrayView h(hay.data(), qsizetype(hay.size()));
+        ASSERT_EQ(leitor::IndexOf(h, QByteArrayView(needle.data(), qsizetype(needle.size())), from),
+                  want == std::string::npos ? -1 : qsizetype(want))
+            << hay << " / " << needle << " from " << from;
+        const std::size_t lt = hay.find('<', std::size_t(std::min<qsizetype>(from, qsizetype(hay.size()))));
+        const char* hit = leitor::NextTagStart(hay.data() + std::min<qsizetype>(from, qsizetype(hay.size())),
+                                               hay.data() + hay.size());
+        ASSERT_EQ(hit ? qsizetype(hit - hay.data()) : -1, lt == std::string::npos ? -1 : qsizetype(lt)) << hay;
+    }
+}

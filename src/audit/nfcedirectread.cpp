@@ -1,0 +1,430 @@
+#include "nfcedirectread.h"
+
+#include "base/cp1252.h"
+#include "base/verixaerror.h"
+#include "nfe/invoiceloader.h"
+#include "nfe/leitor.h"
+#include "nfe/notasfiscais.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// A cheap key of a name from its length and three of its bytes with ASCII
+// letters folded to one case: equal for the same name in any case; matches
+// are always confirmed on the bytes.
+constexpr std::uint32_t Fold(char c) { return static_cast<unsigned char>(c) | 0x20u; }
+constexpr std::uint32_t FoldHash(const char* p, std::size_t n)
+{
+    return std::uint32_t(n) << 24 ^ Fold(p[0]) << 16 ^ Fold(p[n / 2]) << 8 ^ Fold(p[n - 1]);
+}
+constexpr std::uint32_t FoldHash(std::string_view name) { return FoldHash(name.data(), name.size()); }
+
+constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; }
+
+bool SameFolded(const char* a, const char* b, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+// Bytes of element and attribute names this reader accepts. Anything else
+// (a namespace prefix, a blank or line break inside a tag) sends the file to
+// the full reader.
+struct NameTable {
+    bool first[256]{};
+    bool rest[256]{};
+    bool attr[256]{};
+    constexpr NameTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            const bool digit = c >= '0' && c <= '9';
+            first[c] = letter || c == '_';
+            rest[c] = letter || digit || c == '_' || c == '-' || c == '.';
+            attr[c] = rest[c] || c == ':';
+        }
+    }
+};
+constexpr NameTable Names;
+
+struct Element {
+    std::int32_t start;    // '<' of the start tag
+    std::int32_t inner;    // after the start tag's '>'
+    std::int32_t close;    // '<' of the end tag (inner for an empty-element tag)
+    std::int32_t next;     // index of the first element after this one's descendants
+    std::int32_t name;     // offset of the name
+    std::uint32_t hash;    // FoldHash of the name
+    std::uint16_t nameLen;
+    bool bare;             // start tag is exactly "<name>"
+    bool leaf;             // holds text only: no element, no CDATA section
+    bool empty;            // written as one empty-element tag "<name .../>"
+};
+
+class DirectReader {
+public:
+    explicit DirectReader(const QByteArray& text) : d_(text.constData()), n_(text.size()) {}
+
+    // Lists every element; false when the text is not of the plain shape.
+    bool Scan();
+    bool Read(TNFCeSummary& out);
+
+private:
+    bool ScanStartTag(qsizetype& p, Element& e);
+    bool CheckEmptyElementNames() const;
+    bool CheckConversions() const;
+    bool ReadItems(std::vector<TNFCeItemSummary>& items) const;
+
+    bool NameIs(const Element& e, std::string_view name) const
+    {
+        return e.nameLen == name.size() && std::memcmp(d_ + e.name, name.data(), name.size()) == 0;
+    }
+    bool NameFolds(const Element& e, std::string_view upper) const
+    {
+        return e.nameLen == upper.size() && SameFolded(d_ + e.name, upper.data(), e.nameLen);
+    }
+    // The first element named `name` (this case) of the subtree at g, g itself
+    // included; g = -1 is the whole text. -1 when there is none.
+    int Group(int g, std::string_view name) const;
+    // The trimmed text of the first element of the subtree at g named
+    // `upper` in any case, as a field read of group g finds it; false when
+    // that element is not a plain text field.
+    bool Field(int g, std::string_view upper, QByteArrayView& value) const;
+
+    const char* d_;
+    qsizetype n_;
+    std::vector<Element> els_;
+};
+
+bool DirectReader::ScanStartTag(qsizetype& p, Element& e)
+{
+    // At '<' of a start tag: "<name>", "<name attr="v" ...>" or "<name .../>".
+    qsizetype q = p + 1;
+    if (q >= n_ || !Names.first[static_cast<unsigned char>(d_[q])]) return false;
+    while (q < n_ && Names.rest[static_cast<unsigned char>(d_[q])]) ++q;
+    if (q >= n_ || q - (p + 1) > 0xFFFF) return false;
+    e.start = std::int32_t(p);
+    e.name = std::int32_t(p + 1);
+    e.nameLen = std::uint16_t(q - (p + 1));
+    e.hash = FoldHash(d_ + e.name, e.nameLen);
+    e.bare = d_[q] == '>';
+    e.empty = false;
+    while (d_[q] != '>') {
+        if (d_[q] == '/') {
+            if (q + 1 >= n_ || d_[q + 1] != '>') return false;
+            e.empty = true;
+            ++q;
+            break;
+        }
+        if (d_[q] != ' ') return false;
+        while (q < n_ && d_[q] == ' ') ++q;
+        if (q >= n_) return false;
+        if (d_[q] == '>' || d_[q] == '/') continue;
+        // An attribute: name="value" or name='value', no '<' in the value.
+        const qsizetype a = q;
+        while (q < n_ && Names.attr[static_cast<unsigned char>(d_[q])]) ++q;
+        if (q == a || q + 1 >= n_ || d_[q] != '=' || (d_[q + 1] != '"' && d_[q + 1] != '\'')) return false;
+        const char quote = d_[q + 1];
+        const void* end = std::memchr(d_ + q + 2, quote, std::size_t(n_ - q - 2));
+        if (!end) return false;
+        const qsizetype v = q + 2;
+        q = static_cast<const char*>(end) - d_;
+        if (std::memchr(d_ + v, '<', std::size_t(q - v))) return false;
+        ++q;
+        if (q >= n_ || (d_[q] != ' ' && d_[q] != '>' && d_[q] != '/')) return false;
+    }
+    e.inner = std::int32_t(q + 1);
+    p = q + 1;
+    return true;
+}
+
+bool DirectReader::Scan()
+{
+    if (n_ >= INT32_MAX / 2) return false;
+    els_.clear();
+    els_.reserve(std::size_t(n_ / 24));
+    std::vector<int> open;  // elements whose end tag is still to come
+    // Per open element, one bit per name key of it and its ancestors: a
+    // clear bit spares comparing a new name with every ancestor.
+    std::vector<std::uint64_t> keys{0};
+    bool rootDone = false;
+    qsizetype p = 0;
+    for (;;) {
+        const char* hit = leitor::NextTagStart(d_ + p, d_ + n_);
+        // Text outside the root element may only be blank.
+        const qsizetype to = hit ? hit - d_ : n_;
+        if (open.empty())
+            for (qsizetype i = p; i < to; ++i)
+                if (static_cast<unsigned char>(d_[i]) > ' ') return false;
+        if (!hit) break;
+        p = to;
+        if (p + 1 >= n_) return false;
+        const char c = d_[p + 1];
+        if (c == '/') {
+            // "</name>" closing the innermost open element, same name and case.
+            if (open.empty()) return false;
+            Element& e = els_[std::size_t(open.back())];
+            const qsizetype q = p + 2 + e.nameLen;
+            if (q >= n_ || d_[q] != '>' || std::memcmp(d_ + p + 2, d_ + e.name, e.nameLen) != 0) return false;
+            e.close = std::int32_t(p);
+            e.next = std::int32_t(els_.size());
+            e.leaf = e.leaf && e.next == open.back() + 1;
+            open.pop_back();
+            keys.pop_back();
+            if (open.empty()) rootDone = true;
+            p = q + 1;
+        } else if (c == '!') {
+            // Only CDATA sections inside an element, holding no '<'.
+            static constexpr std::string_view cdata = "<![CDATA[";
+            if (open.empty() || n_ - p < qsizetype(cdata.size())
+                || std::memcmp(d_ + p, cdata.data(), cdata.size()) != 0)
+                return false;
+            const qsizetype from = p + qsizetype(cdata.size());
+            const qsizetype end = leitor::IndexOf(QByteArrayView(d_, n_), "]]>", from);
+            if (end < 0 || std::memchr(d_ + from, '<', std::size_t(end - from))) return false;
+            els_[std::size_t(open.back())].leaf = false;
+            p = end + 3;
+        } else {
+            if (rootDone && open.empty()) return false;  // a second root
+            Element e{};
+            if (!ScanStartTag(p, e)) return false;
+            if (e.empty) {
+                if (open.empty()) return false;
+                e.close = e.inner;
+                e.next = std::int32_t(els_.size() + 1);
+                e.leaf = true;
+                els_.push_back(e);
+                continue;
+            }
+            // No element inside one of the same name, in any case: the
+            // substring searches pair a name's first start and end tags.
+            const std::uint64_t bit = std::uint64_t(1) << ((e.hash ^ e.hash >> 8 ^ e.hash >> 16) & 63);
+            if (keys.back() & bit)
+                for (int o : open) {
+                    const Element& a = els_[std::size_t(o)];
+                    if (a.hash == e.hash && a.nameLen == e.nameLen && SameFolded(d_ + a.name, d_ + e.name, e.nameLen))
+                        return false;
+                }
+            e.leaf = true;
+            keys.push_back(keys.back() | bit);
+            open.push_back(int(els_.size()));
+            els_.push_back(e);
+        }
+    }
+    return rootDone && open.empty() && CheckEmptyElementNames();
+}
+
+// An empty-element tag must not share its name with an element that has
+// start and end tags: a group search for "<name " could stop at it.
+bool DirectReader::CheckEmptyElementNames() const
+{
+    for (const Element& e : els_) {
+        if (!e.empty) continue;
+        for (const Element& o : els_)
+            if (!o.empty && o.hash == e.hash && o.nameLen == e.nameLen
+                && SameFolded(d_ + o.name, d_ + e.name, e.nameLen))
+                return false;
+    }
+    return true;
+}
+
+int DirectReader::Group(int g, std::string_view name) const
+{
+    const int from = g < 0 ? 0 : g;
+    const int to = g < 0 ? int(els_.size()) : els_[std::size_t(g)].next;
+    for (int i = from; i < to; ++i) {
+        const Element& e = els_[std::size_t(i)];
+        if (!e.empty && NameIs(e, name)) return i;
+    }
+    return -1;
+}
+
+bool DirectReader::Field(int g, std::string_view upper, QByteArrayView& value) const
+{
+    value = {};
+    if (g < 0) return true;  // no group: every field reads empty
+    const std::uint32_t h = FoldHash(upper);
+    for (int i = g; i < els_[std::size_t(g)].next; ++i) {
+        const Element& e = els_[std::size_t(i)];
+        if (e.empty || e.hash != h || !NameFolds(e, upper)) continue;
+        if (!e.bare || !e.leaf) return false;
+        value = leitor::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
+        return true;
+    }
+    return true;
+}
+
+// Every field the full reader converts in a way that can fail must convert:
+// the dates (any element of their names, wherever it is) and the item
+// numbers; a retTransp group (its cMunFG must be a whole number) is left to
+// the full reader.
+bool DirectReader::CheckConversions() const
+{
+    enum Kind { Date, DateTime, Time, Refuse };
+    struct Named {
+        std::string_view upper;
+        Kind kind;
+        std::uint32_t hash;
+    };
+    static constexpr Named named[] = {
+        {"DHEMI", DateTime, FoldHash("DHEMI")},       {"DHSAIENT", DateTime, FoldHash("DHSAIENT")},
+        {"DHCONT", DateTime, FoldHash("DHCONT")},     {"DHRECBTO", DateTime, FoldHash("DHRECBTO")},
+        {"DEMI", Date, FoldHash("DEMI")},             {"DSAIENT", Date, FoldHash("DSAIENT")},
+        {"DPAG", Date, FoldHash("DPAG")},             {"DDI", Date, FoldHash("DDI")},
+        {"DDESEMB", Date, FoldHash("DDESEMB")},       {"DFAB", Date, FoldHash("DFAB")},
+        {"DVAL", Date, FoldHash("DVAL")},             {"DCOMPET", Date, FoldHash("DCOMPET")},
+        {"DVENC", Date, FoldHash("DVENC")},           {"HSAIENT", Time, FoldHash("HSAIENT")},
+        {"RETTRANSP", Refuse, FoldHash("RETTRANSP")},
+    };
+    for (const Element& e : els_) {
+        // Only names that start with d, h or r are checked.
+        const std::uint32_t first = Fold(d_[e.name]);
+        if (e.empty || (first != 'd' && first != 'h' && first != 'r')) continue;
+        for (const Named& n : named) {
+            if (e.hash != n.hash || !NameFolds(e, n.upper)) continue;
+            if (n.kind == Refuse || !e.bare || !e.leaf) return false;
+            const QByteArrayView v = leitor::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
+            try {
+                switch (n.kind) {
+                case Date: leitor::ParseDate(v); break;
+                case DateTime: leitor::ParseDateTime(v); break;
+                case Time: leitor::ParseTime(v); break;
+                case Refuse: break;
+                }
+            } catch (const VerixaError&) {
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+// The items as the full reader cuts them: every "det" element, each starting
+// with the one attribute nItem, quoted like the document's versao, holding a
+// number written as the reader writes it back; all of them between the first
+// "<det nItem=" and the first "<total".
+bool DirectReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
+{
+    const QByteArrayView text(d_, n_);
+    const char quote = leitor::IndexOf(text, "versao=\"") >= 0 ? '"' : '\'';
+    // Every '<' of the text opens a listed tag, an end tag or a CDATA
+    // section, so the first "<det nItem=" and the first "<total" are start
+    // tags of listed elements.
+    static constexpr QByteArrayView head = "<det nItem=";
+    qsizetype ini = -1, fim = -1;
+    for (const Element& e : els_) {
+        const QByteArrayView tag(d_ + e.start, e.inner - e.start);
+        if (ini < 0 && tag.startsWith(head)) ini = e.start;
+        if (fim < 0 && e.nameLen >= 5 && std::memcmp(d_ + e.name, "total", 5) == 0) fim = e.start;
+        if (ini >= 0 && fim >= 0) break;
+    }
+    const bool quebras = ini >= 0 && fim > ini && std::memchr(d_ + ini, '\r', std::size_t(fim - ini))
+                         && leitor::IndexOf(text.sliced(ini, fim - ini), "\r\n") >= 0;
+    for (int i = 0; i < int(els_.size()); ++i) {
+        const Element& e = els_[std::size_t(i)];
+        if (e.empty || !NameIs(e, "det")) continue;
+        // Inside the text the items are cut from, end tag included.
+        if (ini < 0 || fim <= ini || e.start < ini || e.close + 6 > fim) return false;
+        const QByteArrayView tag(d_ + e.start, e.inner - e.start);
+        if (!tag.startsWith(head) || tag.size() < head.size() + 4 || tag[head.size()] != quote
+            || tag[tag.size() - 2] != quote)
+            return false;
+        const QByteArrayView number = tag.sliced(head.size() + 1, tag.size() - head.size() - 3);
+        if (number.size() > 9 || (number.size() > 1 && number[0] == '0')) return false;
+        for (char c : number)
+            if (c < '0' || c > '9') return false;
+
+        TNFCeItemSummary item;
+        const int prod = Group(i, "prod");
+        QByteArrayView cfop, vProd, vDesc;
+        if (!Field(prod, "CFOP", cfop) || !Field(prod, "VPROD", vProd) || !Field(prod, "VDESC", vDesc))
+            return false;
+        // The items' text loses its line-break pairs before it is cut. No
+        // pair can straddle a tag or a value's trimmed ends, so dropping
+        // them from a trimmed value gives the value the full reader sees.
+        QByteArray buf;
+        const auto semQuebras = [&](QByteArrayView v) -> QByteArrayView {
+            if (!quebras || !v.contains("\r\n")) return v;
+            buf = v.toByteArray().replace("\r\n", "");
+            return buf;
+        };
+        item.CFOP = DecodeCp1252(semQuebras(cfop));
+        if (const QByteArrayView v = semQuebras(vProd); !v.isEmpty()) item.vProd = leitor::ParseDecimal(v);
+        if (const QByteArrayView v = semQuebras(vDesc); !v.isEmpty()) item.vDesc = leitor::ParseDecimal(v);
+        items.push_back(std::move(item));
+    }
+    return true;
+}
+
+// A text field's value as TLeitor::Str gives it.
+QString Str(QByteArrayView v)
+{
+    if (v.contains('&') || v.contains('<')) return DecodeCp1252(leitor::DecodeFieldText(v));
+    return DecodeCp1252(v);
+}
+
+bool DirectReader::Read(TNFCeSummary& out)
+{
+    const QByteArrayView text(d_, n_);
+    // The attributes the full reader insists on, found the way it finds them.
+    const QByteArray id = leitor::DecodeFieldText(leitor::AtributoIn(text, "Id", "infNFe"));
+    if (!std::any_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    if (leitor::ParseNumber(leitor::DecodeFieldText(leitor::AtributoIn(text, "versao", "infNFe"))).value_or(-1) == -1)
+        return false;
+    if (!CheckConversions()) return false;
+
+    QByteArrayView v;
+    const int ide = Group(-1, "ide");
+    if (!Field(ide, "NNF", v)) return false;
+    out.nNF = leitor::ParseIntDigits(v);
+
+    const int emitente = Group(-1, "emit");
+    if (!Field(emitente, "CNPJ", v)) return false;
+    out.emitCNPJCPF = Str(v);
+    if (out.emitCNPJCPF.trimmed().isEmpty()) {
+        if (!Field(emitente, "CPF", v)) return false;
+        out.emitCNPJCPF = Str(v);
+    }
+    if (!Field(emitente, "XNOME", v)) return false;
+    out.emitXNome = Str(v);
+
+    if (!ReadItems(out.items)) return false;
+
+    const int total = Group(-1, "total");
+    const int icmsTot = total < 0 ? -1 : Group(total, "ICMSTot");
+    QByteArrayView vProd, vDesc, vNF;
+    if (!Field(icmsTot, "VPROD", vProd) || !Field(icmsTot, "VDESC", vDesc) || !Field(icmsTot, "VNF", vNF))
+        return false;
+    if (!vProd.isEmpty()) out.vProd = leitor::ParseDecimal(vProd);
+    if (!vDesc.isEmpty()) out.vDesc = leitor::ParseDecimal(vDesc);
+    if (!vNF.isEmpty()) out.vNF = leitor::ParseDecimal(vNF);
+
+    const int prot = Group(-1, "protNFe");
+    if (!Field(prot, "CHNFE", v)) return false;
+    out.chNFe = Str(v);
+    if (!Field(prot, "DHRECBTO", v)) return false;
+    out.dhRecbto = leitor::ParseDateTime(v);  // converts: checked above
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesDirect(const QByteArray& bytes)
+{
+    if (MayBeTxtInvoice(bytes)) return std::nullopt;
+    const QByteArray text = notasfiscais::DecodedText(notasfiscais::WithDeclaration(bytes));
+    const std::vector<QByteArrayView> docs = notasfiscais::SplitDocuments(text);
+    if (docs.empty()) return std::nullopt;
+    std::vector<TNFCeSummary> out(docs.size());
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        const QByteArray t = notasfiscais::ReaderText(docs[i].toByteArray());
+        DirectReader reader(t);
+        if (!reader.Scan() || !reader.Read(out[i])) return std::nullopt;
+    }
+    return out;
+}

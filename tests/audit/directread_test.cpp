@@ -1,0 +1,211 @@
+// Reading the listing's figures straight from a file's bytes must give what
+// the full readers give, or decline: checked on the demo files, the reader
+// fixtures, a table of edits that each touch one way the two could part, and
+// random damage to a real file.
+
+#include "audit/nfcedirectread.h"
+#include "audit/nfcefile.h"
+#include "demogen.h"
+#include "nfcexml.h"
+#include "nfe/notasfiscais.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+QString Describe(const std::vector<TNFCeSummary>& docs)
+{
+    QString s;
+    for (const TNFCeSummary& d : docs) {
+        s += QStringLiteral("[%1|%2|%3|%4|%5|%6|%7|%8|")
+                 .arg(d.dhRecbto.Value, 0, 'g', 17)
+                 .arg(d.nNF)
+                 .arg(d.vProd.Raw())
+                 .arg(d.vDesc.Raw())
+                 .arg(d.vNF.Raw())
+                 .arg(d.chNFe, d.emitCNPJCPF, d.emitXNome);
+        for (const TNFCeItemSummary& i : d.items)
+            s += QStringLiteral("(%1 %2 %3)").arg(i.CFOP).arg(i.vProd.Raw()).arg(i.vDesc.Raw());
+        s += u']';
+    }
+    return s;
+}
+
+// What the full readers make of the bytes: "refused" or the figures.
+QString Full(const QByteArray& bytes)
+{
+    TNotasFiscais notas;
+    std::vector<TNFCeSummary> docs;
+    return ReadNFCeDocumentsFully(notas, bytes, QStringLiteral("x.xml"), docs) ? Describe(docs)
+                                                                              : QStringLiteral("refused");
+}
+
+// The property: a direct answer equals the full readers' figures. Returns
+// whether there was a direct answer.
+bool CheckAgainstFull(const QByteArray& bytes, const char* what)
+{
+    const auto direct = ReadNFCeSummariesDirect(bytes);
+    if (direct) EXPECT_EQ(Describe(*direct), Full(bytes)) << what << "\n" << bytes.toStdString();
+    return direct.has_value();
+}
+
+QByteArray Base()
+{
+    TestNfce::Doc d;
+    d.nNF = 77;
+    d.vProd = "30.50";
+    d.vDesc = "1.25";
+    d.vNF = "29.25";
+    d.xNome = "MERCADO SÃO JOÃO LTDA";
+    d.items = {{"5102", "10.00", "1.25"}, {"5405", "20.50", ""}};
+    return TestNfce::Xml(d);
+}
+
+}  // namespace
+
+TEST(DirectRead, EveryDemoFileIsReadDirectlyWithTheFullReadersFigures)
+{
+    DemoGen::Options o;
+    o.sales = 120;
+    const DemoGen::Data data = DemoGen::Generate(o);
+    int files = 0;
+    for (const DemoGen::Sale& sale : data.sales) {
+        if (!sale.hasFile) continue;
+        ++files;
+        const QByteArray xml = DemoGen::NfceXml(data, sale);
+        // The shortcut must take the files terminals write, or it gains nothing.
+        EXPECT_TRUE(CheckAgainstFull(xml, "demo")) << sale.nfceNum;
+    }
+    EXPECT_GT(files, 100);
+}
+
+TEST(DirectRead, ReaderFixturesAgreeOrAreLeftToTheFullReaders)
+{
+    struct Case {
+        const char* file;
+        bool direct;  // the usual shape: must be read directly
+    } cases[] = {
+        {"xml/nfce400_proc.xml", true},
+        {"xml/two_nfce.xml", true},
+        {"xml/nfe400_proc.xml", false},
+        {"xml/nfe310.xml", false},
+        {"xml/nfe200_latin1.xml", false},
+        {"txt/nfe400.txt", false},
+    };
+    // Without a protocol: no key and day zero, read directly too.
+    TestNfce::Doc semProtocolo;
+    semProtocolo.dhRecbto = "";
+    semProtocolo.items = {{"5102", "1.00", ""}};
+    EXPECT_TRUE(CheckAgainstFull(TestNfce::Xml(semProtocolo), "no protocol"));
+    for (const Case& c : cases) {
+        QFile f(QStringLiteral(VERIXA_TEST_DATA "/") + QString::fromLatin1(c.file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file;
+        const QByteArray bytes = f.readAll();
+        const bool direct = CheckAgainstFull(bytes, c.file);
+        if (c.direct) EXPECT_TRUE(direct) << c.file;
+    }
+}
+
+// One edit of the base file per way the shortcut and the substring searches
+// could read differently; `direct` says whether the shortcut still answers.
+TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
+{
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool direct;
+        const char* from2 = "";  // a second edit, after the first
+        const char* to2 = "";
+    } cases[] = {
+        {"unchanged", "", "", true},
+        {"CPF emitter", "<CNPJ>12345678000195</CNPJ>", "<CPF>12345678909</CPF>", true},
+        {"blank CNPJ then CPF", "<CNPJ>12345678000195</CNPJ>", "<CNPJ> </CNPJ><CPF>12345678909</CPF>", true},
+        {"item without prod", "<prod><cProd>1</cProd>", "<prodX><cProd>1</cProd>", true, "</prod>", "</prodX>"},
+        {"item prod in other case", "<prod><cProd>1</cProd>", "<Prod><cProd>1</cProd>", true, "</prod>", "</Prod>"},
+        {"field in other case", "<vProd>10.00</vProd>", "<VPROD>10.00</VPROD>", true},
+        {"field with attribute", "<vProd>10.00</vProd>", "<vProd a=\"1\">10.00</vProd>", false},
+        {"blank before tag end", "<vNF>29.25</vNF>", "<vNF >29.25</vNF>", false},
+        {"thousands separators", "<vNF>29.25</vNF>", "<vNF>1.029,25</vNF>", true},
+        {"blanks around amount", "<vNF>29.25</vNF>", "<vNF>  29.25 \n</vNF>", true},
+        {"empty amount", "<vDesc>1.25</vDesc><vNF>", "<vDesc></vDesc><vNF>", true},
+        {"leading zero item number", "<det nItem=\"1\">", "<det nItem=\"01\">", false},
+        {"item number quoted apart", "<det nItem=\"1\">", "<det nItem='1'>", false},
+        {"item number not a number", "<det nItem=\"1\">", "<det nItem=\"x\">", false},
+        {"item with two attributes", "<det nItem=\"1\">", "<det nItem=\"1\" b=\"2\">", false},
+        {"unparsable emission date", "2026-11-14T10:14:00", "2026-13-14T10:14:00", false},
+        {"unparsable receipt date", "<dhRecbto>2026-11-14T10:15:00", "<dhRecbto>14/11/2026 99", false},
+        {"bad date elsewhere", "<indTot>1</indTot></prod>", "<indTot>1</indTot><rastro><dVal>20xx</dVal></rastro></prod>", false},
+        {"good date elsewhere", "<indTot>1</indTot></prod>", "<indTot>1</indTot><rastro><dVal>2027-01-31</dVal></rastro></prod>", true},
+        {"slash receipt date", "<dhRecbto>2026-11-14T10:15:00-03:00", "<dhRecbto>14/11/2026 10:15:00", true},
+        {"id without digits", "Id=\"NFe", "Id=\"NFeX\" k=\"", false},
+        {"versao only on other groups", "<infNFe versao=\"4.00\"", "<infNFe", true},
+        {"no versao from infNFe on", "<infNFe versao=\"4.00\"", "<infNFe", false, "<protNFe versao=\"4.00\"", "<protNFe"},
+        {"entity in name", "SÃO JOÃO", "A &amp; B &amp;amp; C", true},
+        {"entities decoded twice make a tag", "SÃO JOÃO", "&amp;lt;C&amp;gt;", false},
+        {"hex reference in key", "<chNFe>3", "<chNFe>&#x33;", true},
+        {"entity that makes a tag", "SÃO JOÃO", "&lt;b&gt;X&lt;/b&gt;", false},
+        {"comment", "<tpNF>1</tpNF>", "<!-- x --><tpNF>1</tpNF>", false},
+        {"cdata field", "<xProd>ITEM</xProd>", "<xProd><![CDATA[IT]]></xProd>", true},
+        {"cdata in a read field", "<CFOP>5102</CFOP>", "<CFOP><![CDATA[5102]]></CFOP>", false},
+        {"nested same name", "<xProd>ITEM</xProd>", "<xProd><XPROD>I</XPROD></xProd>", false},
+        {"namespace prefix", "<tpNF>1</tpNF>", "<n:tpNF>1</n:tpNF>", false},
+        {"empty element", "<tpNF>1</tpNF>", "<tpNF>1</tpNF><x a=\"1\"/>", true},
+        {"empty element named like a group", "<tpNF>1</tpNF>", "<tpNF>1</tpNF><total a=\"1\"/>", false},
+        {"item after the totals", "</ICMSTot></total>", "</ICMSTot></total><det nItem=\"9\"><prod><CFOP>5102</CFOP></prod></det>", false},
+        {"line breaks between items", "</det><det", "</det>\r\n<det", true},
+        {"line break inside an item value", "<CFOP>5405</CFOP>", "<CFOP>54\r\n05</CFOP>", true},
+        {"line break inside a date", "<dhEmi>2026-11-14T10", "<dhEmi>2026-11-\r\n14T10", false},
+        {"retTransp", "<modFrete>9</modFrete>", "<modFrete>9</modFrete><retTransp><cMunFG>1</cMunFG></retTransp>", false},
+        {"txt header word", "ITEM", "NOTAFISCAL", false},
+        {"text after the document", "</nfeProc>", "</nfeProc>x", true},
+        {"text before the root", "<nfeProc", "x<nfeProc", false},
+        {"unclosed element", "<tpNF>1</tpNF>", "<tpNF>1", false},
+        {"end tag in other case", "<tpNF>1</tpNF>", "<tpNF>1</TPNF>", false},
+        {"stray end marker after the document", "</nfeProc>", "</nfeProc>" "</nfeProc>", true},
+        {"end marker inside the document", "<tpNF>1</tpNF>", "<tpNF>1</tpNF></NFe>", false},
+    };
+    const QByteArray base = Base();
+    for (const Case& c : cases) {
+        QByteArray bytes = base;
+        for (auto [from, to] : {std::pair{c.from, c.to}, std::pair{c.from2, c.to2}}) {
+            if (!from[0]) continue;
+            ASSERT_TRUE(bytes.contains(from)) << c.name;
+            bytes.replace(bytes.indexOf(from), qsizetype(std::strlen(from)), to);
+        }
+        EXPECT_EQ(CheckAgainstFull(bytes, c.name), c.direct) << c.name;
+    }
+}
+
+TEST(DirectRead, RandomDamageNeverMakesTheShortcutDisagree)
+{
+    const QByteArray base = Base();
+    static const char* pieces[] = {"<", ">", "/", "</det>", "<det nItem=\"3\">", "<prod>", "</prod>",
+                                   "<vProd>", "</vProd>", "<![CDATA[", "]]>", "\"", " ", "\r\n",
+                                   "<total>", "</NFe>", "<CFOP>5405</CFOP>", "<dVal>2026-02-30</dVal>"};
+    std::mt19937 rng(20261216);
+    int direct = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray bytes = base;
+        const int edits = 1 + int(rng() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = qsizetype(rng() % std::uint32_t(bytes.size()));
+            switch (rng() % 3) {
+            case 0: bytes.remove(at, 1 + qsizetype(rng() % 12)); break;
+            case 1: bytes.insert(at, pieces[rng() % std::size(pieces)]); break;
+            default: {
+                // A piece of the file copied elsewhere: whole elements move.
+                const qsizetype from = qsizetype(rng() % std::uint32_t(bytes.size()));
+                bytes.insert(at, bytes.mid(from, 1 + qsizetype(rng() % 80)));
+            }
+            }
+        }
+        if (CheckAgainstFull(bytes, "random")) ++direct;
+        if (HasFailure()) break;
+    }
+    // Some damage leaves a file of the plain shape: both ways were compared.
+    EXPECT_GT(direct, 50);
+}
