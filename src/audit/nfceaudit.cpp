@@ -73,14 +73,19 @@ bool TNFCeAudit::listar(const QStringList& files)
     for (qsizetype i = 0; i < total; ++i) {
         progress([&] { return QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total); });
         currentFile_ = files[i];
-        if (!importar(files[i], readAhead.Take(i))) {
+        const TNFCeReadAhead::Outcome read = readAhead.Take(i);
+        // The error message shows the grid as it stands.
+        if (read.error) grid1_.FlushUpdate();
+        if (!importar(files[i], read)) {
             complete = false;
             break;
         }
-        grid1_.SetRowCount(grid1_.RowCount() + 1);
+        // Views learn of the new rows at the next progress text.
+        grid1_.AddRows(1);
         ++state_.currentRow;
     }
     currentFile_.clear();
+    grid1_.FlushUpdate();
 
     // The labels show what was read, also when the listing stopped early:
     // the rows on screen and the totals then tell the same story.

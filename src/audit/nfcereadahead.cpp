@@ -6,11 +6,16 @@
 #include "nfe/notasfiscais.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
 // Files a worker may read ahead of the listing, per worker.
 constexpr std::size_t WindowPerThread = 64;
+// Files handed over per meeting of the listing with the workers (at most half
+// the window, so that workers never wait for room while the listing waits
+// for a batch).
+constexpr qsizetype Batch = 32;
 }
 
 TNFCeReadAhead::TNFCeReadAhead(const QStringList& files, int threads, TNotasFiscais& notas,
@@ -20,6 +25,7 @@ TNFCeReadAhead::TNFCeReadAhead(const QStringList& files, int threads, TNotasFisc
     threads = int(std::min<qsizetype>(threads, files_.size()));
     if (threads <= 1) return;
     window_ = WindowPerThread * std::size_t(threads);
+    batch_ = std::max<qsizetype>(1, std::min<qsizetype>(Batch, qsizetype(window_) / 2));
     ring_.resize(window_);
     workers_.reserve(std::size_t(threads));
     try {
@@ -30,7 +36,7 @@ TNFCeReadAhead::TNFCeReadAhead(const QStringList& files, int threads, TNotasFisc
         workers_.clear();
         ring_.assign(ring_.size(), std::nullopt);
         stop_ = false;
-        next_ = 0;
+        next_ = readyEnd_ = 0;
     }
 }
 
@@ -81,36 +87,77 @@ TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString
 void TNFCeReadAhead::Work()
 {
     TNotasFiscais notas;  // each worker reads into a collection of its own
+    Outcome out;
+    qsizetype done = -1;  // the file `out` holds, when >= 0
     for (;;) {
-        qsizetype i;
+        qsizetype i = -1;
+        bool wakeListing = false;
         {
             std::unique_lock lock(mutex_);
-            room_.wait(lock, [&] { return stop_ || next_ >= files_.size() || next_ < taken_ + qsizetype(window_); });
-            if (stop_ || next_ >= files_.size()) return;
-            i = next_++;
+            if (done >= 0) {
+                ring_[std::size_t(done) % window_] = std::move(out);
+                // Files below next_ whose slot holds a value are read: the
+                // listing empties a slot before the window lets a worker pick
+                // the file that goes there next.
+                if (done == readyEnd_)
+                    while (readyEnd_ < next_ && ring_[std::size_t(readyEnd_) % window_].has_value()) ++readyEnd_;
+                if (awaited_ > 0 && readyEnd_ >= awaited_) {
+                    awaited_ = 0;
+                    wakeListing = true;
+                }
+                done = -1;
+            }
+            const qsizetype count = files_.size();
+            if (!stop_ && next_ < count && next_ >= taken_ + qsizetype(window_)) {
+                if (wakeListing) {
+                    ready_.notify_one();
+                    wakeListing = false;
+                }
+                ++roomWaiters_;
+                room_.wait(lock, [&] { return stop_ || next_ < taken_ + qsizetype(window_); });
+                --roomWaiters_;
+            }
+            if (!stop_ && next_ < count) i = next_++;
         }
-        Outcome out = Read(notas, files_[i]);
-        {
-            std::lock_guard lock(mutex_);
-            ring_[std::size_t(i) % window_] = std::move(out);
-        }
-        ready_.notify_all();
+        if (wakeListing) ready_.notify_one();
+        if (i < 0) return;
+        out = Read(notas, files_[i]);
+        done = i;
     }
+}
+
+void TNFCeReadAhead::sync(qsizetype i)
+{
+    bool wakeWorkers = false;
+    {
+        std::unique_lock lock(mutex_);
+        taken_ = i;
+        wakeWorkers = roomWaiters_ > 0 && next_ < taken_ + qsizetype(window_);
+        if (readyEnd_ <= i) {
+            // Workers asleep for room must pick files before this wait can end.
+            if (wakeWorkers) room_.notify_all();
+            wakeWorkers = false;
+            const qsizetype target = std::min(i + batch_, files_.size());
+            awaited_ = target;
+            ready_.wait(lock, [&] { return readyEnd_ >= target; });
+            awaited_ = 0;
+        }
+        knownReady_ = readyEnd_;
+    }
+    nextSync_ = i + batch_;
+    if (wakeWorkers) room_.notify_all();
 }
 
 TNFCeReadAhead::Outcome TNFCeReadAhead::Take(qsizetype i)
 {
     if (workers_.empty()) return Read(notas_, files_.at(i));
-    Outcome out;
-    {
-        std::unique_lock lock(mutex_);
-        if (i != taken_) throw std::logic_error("TNFCeReadAhead::Take out of order");
-        std::optional<Outcome>& slot = ring_[std::size_t(i) % window_];
-        ready_.wait(lock, [&] { return slot.has_value(); });
-        out = std::move(*slot);
-        slot.reset();
-        ++taken_;
-    }
-    room_.notify_all();
+    if (i != expected_) throw std::logic_error("TNFCeReadAhead::Take out of order");
+    if (i >= knownReady_ || i >= nextSync_) sync(i);
+    // Read without the mutex: sync saw this slot written, and no worker
+    // writes it again before a later sync tells that it was taken.
+    std::optional<Outcome>& slot = ring_[std::size_t(i) % window_];
+    Outcome out = std::move(*slot);
+    slot.reset();
+    ++expected_;
     return out;
 }

@@ -22,7 +22,7 @@ class TNFCeListingCache;
 // the list, exactly as ReadNFCeFile would have given it on the calling thread:
 // the documents' figures, the file refused by both readers, or the exception
 // it raised (rethrown by Rethrow). Workers stay at most a fixed window of
-// files ahead of the last one taken, so memory does not grow with the folder.
+// files ahead of the listing, so memory does not grow with the folder.
 // Destroying the object stops the workers (files not yet taken are dropped).
 class TNFCeReadAhead {
 public:
@@ -57,17 +57,39 @@ private:
     Outcome Read(TNotasFiscais& notas, const QString& path) const;
     void Work();
     void stopWorkers();
+    // The listing's side of the hand-off before it takes files[i]: tells the
+    // workers how far it has taken, wakes those waiting for room, and waits,
+    // when files[i] is not read yet, until a batch of files from i on is.
+    void sync(qsizetype i);
 
     const QStringList files_;
     TNotasFiscais& notas_;
     TNFCeListingCache* cache_;
     std::size_t window_ = 0;
-    std::vector<std::optional<Outcome>> ring_;  // file i in ring_[i % window_]
+    // Files the two sides hand over between meetings under the mutex: the
+    // listing meets the workers once per batch, and waits for a batch rather
+    // than for each file, so that neither side sleeps and wakes per file.
+    qsizetype batch_ = 1;
+    // File i in ring_[i % window_]. A slot is written by a worker only while
+    // the listing has not reached it, and read and emptied by the listing
+    // only after readyEnd_ showed it written: the mutex orders both.
+    std::vector<std::optional<Outcome>> ring_;
     std::mutex mutex_;
-    std::condition_variable ready_;  // a file was read
-    std::condition_variable room_;   // a file was taken, or stop
-    qsizetype next_ = 0;             // the next file a worker picks
-    qsizetype taken_ = 0;            // files handed out so far
+    std::condition_variable ready_;  // the batch the listing waits for was read
+    std::condition_variable room_;   // the listing took files, or stop
+
+    // Under mutex_.
+    qsizetype next_ = 0;          // the next file a worker picks
+    qsizetype taken_ = 0;         // files the listing has told it took
+    qsizetype readyEnd_ = 0;      // files [0, readyEnd_) are read
+    qsizetype awaited_ = 0;       // readyEnd_ the listing sleeps for; 0: not asleep
+    int roomWaiters_ = 0;         // workers asleep for want of room
     bool stop_ = false;
+
+    // The listing's own.
+    qsizetype expected_ = 0;      // the next i of Take
+    qsizetype knownReady_ = 0;    // readyEnd_ as last seen
+    qsizetype nextSync_ = 0;      // Take meets the workers again at this file
+
     std::vector<std::thread> workers_;
 };

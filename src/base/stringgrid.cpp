@@ -1,43 +1,66 @@
 #include "stringgrid.h"
 
 #include <algorithm>
+#include <utility>
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QObject* parent)
-    : QAbstractTableModel(parent), colCount_(colCount),
-      rows_(size_t(std::max(rowCount, 0)), std::vector<QString>(size_t(colCount)))
+    : QAbstractTableModel(parent), colCount_(std::max(colCount, 0)), rowCount_(std::max(rowCount, 0)),
+      shownRows_(rowCount_), cells_(std::size_t(rowCount_) * std::size_t(colCount_))
 {
+}
+
+void TStringGrid::announceRows()
+{
+    if (shownRows_ >= rowCount_) return;
+    beginInsertRows({}, shownRows_, rowCount_ - 1);
+    shownRows_ = rowCount_;
+    endInsertRows();
 }
 
 void TStringGrid::SetRowCount(int rows)
 {
     rows = std::max(rows, 0);
-    int old = RowCount();
+    announceRows();
+    const int old = rowCount_;
     if (rows == old) return;
     if (rows > old) {
         beginInsertRows({}, old, rows - 1);
-        rows_.resize(size_t(rows), std::vector<QString>(size_t(colCount_)));
+        cells_.resize(std::size_t(rows) * std::size_t(colCount_));
+        rowCount_ = shownRows_ = rows;
         endInsertRows();
     } else {
         beginRemoveRows({}, rows, old - 1);
-        rows_.resize(size_t(rows));
+        cells_.resize(std::size_t(rows) * std::size_t(colCount_));
+        rowCount_ = shownRows_ = rows;
         endRemoveRows();
     }
+}
+
+void TStringGrid::AddRows(int count)
+{
+    if (count <= 0) return;
+    if (updating_ == 0) {
+        SetRowCount(rowCount_ + count);
+        return;
+    }
+    cells_.resize(std::size_t(rowCount_ + count) * std::size_t(colCount_));
+    rowCount_ += count;
 }
 
 const QString& TStringGrid::Cell(int col, int row) const
 {
     static const QString empty;
-    if (row < 0 || row >= RowCount() || col < 0 || col >= colCount_) return empty;
-    return rows_[size_t(row)][size_t(col)];
+    if (row < 0 || row >= rowCount_ || col < 0 || col >= colCount_) return empty;
+    return cells_[std::size_t(row) * std::size_t(colCount_) + std::size_t(col)];
 }
 
-void TStringGrid::SetCell(int col, int row, const QString& text)
+template <typename Text> void TStringGrid::setCell(int col, int row, Text&& text)
 {
     if (row < 0 || col < 0 || col >= colCount_) return;
-    if (row >= RowCount()) SetRowCount(row + 1);
-    QString& cell = rows_[size_t(row)][size_t(col)];
+    if (row >= rowCount_) SetRowCount(row + 1);
+    QString& cell = at(col, row);
     if (cell == text) return;
-    cell = text;
+    cell = std::forward<Text>(text);
     if (updating_ > 0) {
         if (dirtyTop_ < 0) {
             dirtyTop_ = dirtyBottom_ = row;
@@ -54,11 +77,22 @@ void TStringGrid::SetCell(int col, int row, const QString& text)
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
+void TStringGrid::SetCell(int col, int row, const QString& text)
+{
+    setCell(col, row, text);
+}
+
+void TStringGrid::SetCell(int col, int row, QString&& text)
+{
+    setCell(col, row, std::move(text));
+}
+
 void TStringGrid::FlushUpdate()
 {
+    announceRows();
     if (dirtyTop_ < 0) return;
     // Rows removed since the change need no announcement of their cells.
-    const int bottom = std::min(dirtyBottom_, RowCount() - 1);
+    const int bottom = std::min(dirtyBottom_, rowCount_ - 1);
     const int top = dirtyTop_;
     dirtyTop_ = -1;
     if (top <= bottom)
@@ -72,16 +106,16 @@ void TStringGrid::EndUpdate()
 
 void TStringGrid::ClearRows(int firstRow)
 {
+    announceRows();
     firstRow = std::max(firstRow, 0);
-    if (firstRow >= RowCount()) return;
-    for (size_t r = size_t(firstRow); r < rows_.size(); ++r)
-        for (QString& cell : rows_[r]) cell.clear();
-    emit dataChanged(index(firstRow, 0), index(RowCount() - 1, colCount_ - 1), {Qt::DisplayRole});
+    if (firstRow >= rowCount_) return;
+    for (auto c = cells_.begin() + std::ptrdiff_t(firstRow) * colCount_; c != cells_.end(); ++c) c->clear();
+    emit dataChanged(index(firstRow, 0), index(rowCount_ - 1, colCount_ - 1), {Qt::DisplayRole});
 }
 
 int TStringGrid::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : RowCount();
+    return parent.isValid() ? 0 : shownRows_;
 }
 
 int TStringGrid::columnCount(const QModelIndex& parent) const
