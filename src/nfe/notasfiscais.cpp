@@ -88,9 +88,9 @@ bool Transcode(QByteArrayView in, QByteArray* out)
 // Byte range of the first declaration: from the first "<?" through the next "?>".
 bool FindDeclaration(QByteArrayView text, qsizetype& from, qsizetype& to)
 {
-    from = text.indexOf("<?");
+    from = leitor::IndexOf(text, "<?");
     if (from < 0) return false;
-    qsizetype e = text.indexOf("?>", from + 2);
+    qsizetype e = leitor::IndexOf(text, "?>", from + 2);
     if (e < 0) return false;
     to = e + 2;
     return true;
@@ -194,8 +194,18 @@ QByteArray DecodeEntities(QByteArray text)
 QByteArray RemoveDefaultNamespace(QByteArray text)
 {
     static constexpr QByteArrayView ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
-    if (text.contains(ns)) text.replace(ns.data(), ns.size(), "", 0);
-    return text;
+    qsizetype p = leitor::IndexOf(text, ns);
+    if (p < 0) return text;
+    // One copy with every occurrence left out, found left to right.
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (; p >= 0; p = leitor::IndexOf(text, ns, from)) {
+        out.append(text.constData() + from, p - from);
+        from = p + ns.size();
+    }
+    out.append(text.constData() + from, text.size() - from);
+    return out;
 }
 
 QByteArray WithDeclaration(QByteArray bytes)

@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 
 namespace {
@@ -122,6 +124,8 @@ TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
         const char* to2 = "";
     } cases[] = {
         {"unchanged", "", "", true},
+        {"byte-order mark", "<?xml", "\xEF\xBB\xBF<?xml", true},
+        {"pretty-printed", "<ide>", "\r\n  <ide>\r\n    ", true, "<total>", "\r\n  <total>"},
         {"CPF emitter", "<CNPJ>12345678000195</CNPJ>", "<CPF>12345678909</CPF>", true},
         {"blank CNPJ then CPF", "<CNPJ>12345678000195</CNPJ>", "<CNPJ> </CNPJ><CPF>12345678909</CPF>", true},
         {"item without prod", "<prod><cProd>1</cProd>", "<prodX><cProd>1</cProd>", true, "</prod>", "</prodX>"},
@@ -208,4 +212,114 @@ TEST(DirectRead, RandomDamageNeverMakesTheShortcutDisagree)
     }
     // Some damage leaves a file of the plain shape: both ways were compared.
     EXPECT_GT(direct, 50);
+}
+
+namespace {
+
+// A document as a tree, to rearrange whole elements and write it back.
+struct Node {
+    QByteArray name, attrs, text;  // text only for leaves
+    std::vector<std::unique_ptr<Node>> kids;
+    std::unique_ptr<Node> Clone() const
+    {
+        auto n = std::make_unique<Node>(Node{name, attrs, text, {}});
+        for (const auto& k : kids) n->kids.push_back(k->Clone());
+        return n;
+    }
+    void Write(QByteArray& out) const
+    {
+        out += '<' + name + attrs + '>';
+        out += text;
+        for (const auto& k : kids) k->Write(out);
+        out += "</" + name + '>';
+    }
+};
+
+std::unique_ptr<Node> Parse(const QByteArray& xml)
+{
+    QXmlStreamReader r(xml);
+    std::vector<Node*> stack;
+    std::unique_ptr<Node> root;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            auto n = std::make_unique<Node>();
+            n->name = r.name().toUtf8();
+            for (const QXmlStreamAttribute& a : r.attributes())
+                n->attrs += ' ' + a.qualifiedName().toUtf8() + "=\"" + a.value().toUtf8() + '"';
+            for (const QXmlStreamNamespaceDeclaration& ns : r.namespaceDeclarations())
+                n->attrs += " xmlns=\"" + ns.namespaceUri().toUtf8() + '"';
+            Node* raw = n.get();
+            if (stack.empty()) root = std::move(n);
+            else stack.back()->kids.push_back(std::move(n));
+            stack.push_back(raw);
+        } else if (r.isEndElement()) {
+            stack.pop_back();
+        } else if (r.isCharacters() && !stack.empty()) {
+            stack.back()->text += r.text().toUtf8();
+        }
+    }
+    return root;
+}
+
+void Collect(Node* n, std::vector<Node*>& all)
+{
+    all.push_back(n);
+    for (auto& k : n->kids) Collect(k.get(), all);
+}
+
+}  // namespace
+
+// Well-formed documents whose elements are renamed, repeated, moved, nested
+// or emptied: the shape the direct reading takes, with the groups and fields
+// where substring searches could find something else than the first element.
+TEST(DirectRead, RearrangedElementsAgreeWithTheFullReaders)
+{
+    static const char* names[] = {"det", "Det", "DET", "prod", "Prod", "total", "totalX", "ICMSTot", "vProd", "VPROD",
+                                  "vDesc", "vNF", "CFOP", "cfop", "nNF", "ide", "emit", "CNPJ", "CPF", "xNome",
+                                  "protNFe", "chNFe", "dhRecbto", "infProt", "imposto", "NFe", "x"};
+    static const char* texts[] = {"", " 12.50 ", "1.234,56", "2026-11-14T10:15:00-03:00", "14/11/2026 10:15:00",
+                                  "2026-02-30", "abc", "5405", "5102", "7"};
+    static const char* attrs[] = {"", " a=\"1\"", " nItem=\"1\"", " nItem=\"01\"", " nItem=\"2\"", " nItem='3'"};
+    const auto base = Parse(Base());
+    ASSERT_TRUE(base);
+    std::mt19937 rng(1612);
+    int direct = 0;
+    for (int round = 0; round < 3000 && !HasFailure(); ++round) {
+        auto doc = base->Clone();
+        for (int e = 0, edits = 1 + int(rng() % 4); e < edits; ++e) {
+            std::vector<Node*> all;
+            Collect(doc.get(), all);
+            Node* n = all[rng() % all.size()];
+            switch (rng() % 6) {
+            case 0: n->name = names[rng() % std::size(names)]; break;
+            case 1: n->attrs = attrs[rng() % std::size(attrs)]; break;
+            case 2:
+                if (n->kids.empty()) n->text = texts[rng() % std::size(texts)];
+                break;
+            case 3: {  // a copy of an element into another one
+                Node* into = all[rng() % all.size()];
+                if (!into->text.isEmpty()) break;
+                into->kids.insert(into->kids.begin() + std::ptrdiff_t(rng() % (into->kids.size() + 1)), n->Clone());
+                break;
+            }
+            case 4: {  // an element dropped
+                for (Node* p : all)
+                    for (std::size_t i = 0; i < p->kids.size(); ++i)
+                        if (p->kids[i].get() == n && rng() % 2) p->kids.erase(p->kids.begin() + std::ptrdiff_t(i));
+                break;
+            }
+            default: {  // a leaf's text wrapped in an element
+                if (!n->kids.empty() || n->text.isEmpty()) break;
+                auto w = std::make_unique<Node>(Node{names[rng() % std::size(names)], {}, n->text, {}});
+                n->text.clear();
+                n->kids.push_back(std::move(w));
+            }
+            }
+        }
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        doc->Write(xml);
+        if (CheckAgainstFull(xml, "rearranged")) ++direct;
+    }
+    EXPECT_GT(direct, 300);
 }
