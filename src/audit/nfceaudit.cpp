@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 TNFCeAudit::TNFCeAudit(TNotasFiscais& notas, IAuditView& view, IMessages& messages, IStatus& status)
     : notas_(notas), view_(view), messages_(messages), status_(status)
@@ -70,6 +71,7 @@ bool TNFCeAudit::listar(const QStringList& files)
     bool complete = true;
     const qsizetype total = files.size();
     TNFCeReadAhead readAhead(files, listingThreads_, notas_, &listingCache_);
+    grid1_.ReserveRows(int(std::min<qsizetype>(total + 2, std::numeric_limits<int>::max())));
     for (qsizetype i = 0; i < total; ++i) {
         progress([&] { return QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total); });
         currentFile_ = files[i];

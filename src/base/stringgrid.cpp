@@ -47,6 +47,11 @@ void TStringGrid::AddRows(int count)
     rowCount_ += count;
 }
 
+void TStringGrid::ReserveRows(int rows)
+{
+    if (rows > 0) cells_.reserve(std::size_t(rows) * std::size_t(colCount_));
+}
+
 const QString& TStringGrid::Cell(int col, int row) const
 {
     static const QString empty;

@@ -24,6 +24,9 @@ public:
     // per flush; outside a batch, and before any other change of the rows
     // (SetRowCount, SetCell past the last row, ClearRows), at once.
     void AddRows(int count);
+    // Makes room for `rows` rows, so that growing up to them moves no text;
+    // the grid does not change.
+    void ReserveRows(int rows);
 
     const QString& Cell(int col, int row) const;
     void SetCell(int col, int row, const QString& text);

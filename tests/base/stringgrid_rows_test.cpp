@@ -53,6 +53,7 @@ TEST(StringGridRows, RowsAddedInABatchReachViewsAtTheFlush)
         int rows;
     } cases[] = {
         {"outside a batch: at once", [](TStringGrid& g) { g.AddRows(2); }, {"ins 2-3"}, 4},
+        {"room made: nothing changes", [](TStringGrid& g) { g.ReserveRows(100); }, {}, 2},
         {"filled row by row, then flushed",
          [](TStringGrid& g) {
              g.BeginUpdate();
