@@ -75,7 +75,7 @@ bool TNFCeAudit::listar(const QStringList& files)
     for (qsizetype i = 0; i < total; ++i) {
         progress([&] { return QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total); });
         currentFile_ = files[i];
-        const TNFCeReadAhead::Outcome read = readAhead.Take(i);
+        const TNFCeReadAhead::Outcome& read = readAhead.Take(i);
         // The error message shows the grid as it stands.
         if (read.error) grid1_.FlushUpdate();
         if (!importar(files[i], read)) {

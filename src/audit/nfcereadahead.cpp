@@ -34,7 +34,7 @@ TNFCeReadAhead::TNFCeReadAhead(const QStringList& files, int threads, TNotasFisc
         // No thread to be had: every file is read on the calling thread.
         stopWorkers();
         workers_.clear();
-        ring_.assign(ring_.size(), std::nullopt);
+        ring_.assign(ring_.size(), Slot{});
         stop_ = false;
         next_ = readyEnd_ = 0;
     }
@@ -95,12 +95,13 @@ void TNFCeReadAhead::Work()
         {
             std::unique_lock lock(mutex_);
             if (done >= 0) {
-                ring_[std::size_t(done) % window_] = std::move(out);
-                // Files below next_ whose slot holds a value are read: the
-                // listing empties a slot before the window lets a worker pick
-                // the file that goes there next.
+                // The slot's former outcome, taken long ago, leaves in `out`
+                // and is freed below, outside the mutex.
+                Slot& slot = ring_[std::size_t(done) % window_];
+                std::swap(slot.outcome, out);
+                slot.file = done;
                 if (done == readyEnd_)
-                    while (readyEnd_ < next_ && ring_[std::size_t(readyEnd_) % window_].has_value()) ++readyEnd_;
+                    while (readyEnd_ < next_ && ring_[std::size_t(readyEnd_) % window_].file == readyEnd_) ++readyEnd_;
                 if (awaited_ > 0 && readyEnd_ >= awaited_) {
                     awaited_ = 0;
                     wakeListing = true;
@@ -120,6 +121,7 @@ void TNFCeReadAhead::Work()
             if (!stop_ && next_ < count) i = next_++;
         }
         if (wakeListing) ready_.notify_one();
+        out = Outcome();
         if (i < 0) return;
         out = Read(notas, files_[i]);
         done = i;
@@ -148,16 +150,16 @@ void TNFCeReadAhead::sync(qsizetype i)
     if (wakeWorkers) room_.notify_all();
 }
 
-TNFCeReadAhead::Outcome TNFCeReadAhead::Take(qsizetype i)
+const TNFCeReadAhead::Outcome& TNFCeReadAhead::Take(qsizetype i)
 {
-    if (workers_.empty()) return Read(notas_, files_.at(i));
+    if (workers_.empty()) {
+        current_ = Read(notas_, files_.at(i));
+        return current_;
+    }
     if (i != expected_) throw std::logic_error("TNFCeReadAhead::Take out of order");
     if (i >= knownReady_ || i >= nextSync_) sync(i);
     // Read without the mutex: sync saw this slot written, and no worker
     // writes it again before a later sync tells that it was taken.
-    std::optional<Outcome>& slot = ring_[std::size_t(i) % window_];
-    Outcome out = std::move(*slot);
-    slot.reset();
     ++expected_;
-    return out;
+    return ring_[std::size_t(i) % window_].outcome;
 }

@@ -47,8 +47,10 @@ public:
     TNFCeReadAhead(const TNFCeReadAhead&) = delete;
     TNFCeReadAhead& operator=(const TNFCeReadAhead&) = delete;
 
-    // The outcome of files[i]; i must count up from 0 by one.
-    Outcome Take(qsizetype i);
+    // The outcome of files[i]; i must count up from 0 by one. It stays valid
+    // until the next Take or the end of the object: the workers free it
+    // later, off the listing's thread.
+    const Outcome& Take(qsizetype i);
 
     // The workers a listing uses by default: two per core, 4 to 16.
     static int DefaultThreads();
@@ -70,10 +72,16 @@ private:
     // listing meets the workers once per batch, and waits for a batch rather
     // than for each file, so that neither side sleeps and wakes per file.
     qsizetype batch_ = 1;
-    // File i in ring_[i % window_]. A slot is written by a worker only while
-    // the listing has not reached it, and read and emptied by the listing
-    // only after readyEnd_ showed it written: the mutex orders both.
-    std::vector<std::optional<Outcome>> ring_;
+    // File i in ring_[i % window_]. A worker writes a slot only once the
+    // listing has told that it took the file held there before; the listing
+    // reads a slot only after readyEnd_ showed it written: the mutex orders
+    // both. The worker that writes a slot frees the outcome it held.
+    struct Slot {
+        qsizetype file = -1;  // whose outcome it holds
+        Outcome outcome;
+    };
+    std::vector<Slot> ring_;
+    Outcome current_;  // what Take gives when there are no workers
     std::mutex mutex_;
     std::condition_variable ready_;  // the batch the listing waits for was read
     std::condition_variable room_;   // the listing took files, or stop
