@@ -25,6 +25,20 @@ constexpr std::uint32_t FoldHash(std::string_view name) { return FoldHash(name.d
 
 constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; }
 
+// Equal bytes, eight at a time: names are short and mostly equal here.
+bool SameBytes(const char* a, const char* b, qsizetype n)
+{
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++) return false;
+    return true;
+}
+
 bool SameFolded(const char* a, const char* b, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
@@ -67,16 +81,18 @@ struct Element {
 
 class DirectReader {
 public:
-    explicit DirectReader(const QByteArray& text) : d_(text.constData()), n_(text.size()) {}
-
-    // Lists every element; false when the text is not of the plain shape.
-    bool Scan();
+    // Lists every element of the text (which must outlive the reading);
+    // false when it is not of the plain shape.
+    bool Scan(const QByteArray& text);
     bool Read(TNFCeSummary& out);
 
 private:
     bool ScanStartTag(qsizetype& p, Element& e);
+    // One pass over the elements: the groups read, the items, where the
+    // items' text starts and ends, and the checks below.
+    bool Index();
     bool CheckEmptyElementNames() const;
-    bool CheckConversions() const;
+    bool Converts(const Element& e) const;
     bool ReadItems(std::vector<TNFCeItemSummary>& items) const;
 
     bool NameIs(const Element& e, std::string_view name) const
@@ -88,16 +104,23 @@ private:
         return e.nameLen == upper.size() && SameFolded(d_ + e.name, upper.data(), e.nameLen);
     }
     // The first element named `name` (this case) of the subtree at g, g itself
-    // included; g = -1 is the whole text. -1 when there is none.
+    // included. -1 when there is none.
     int Group(int g, std::string_view name) const;
     // The trimmed text of the first element of the subtree at g named
     // `upper` in any case, as a field read of group g finds it; false when
     // that element is not a plain text field.
     bool Field(int g, std::string_view upper, QByteArrayView& value) const;
 
-    const char* d_;
-    qsizetype n_;
+    const char* d_ = nullptr;
+    qsizetype n_ = 0;
     std::vector<Element> els_;
+    int ide_ = -1, emit_ = -1, total_ = -1, prot_ = -1;
+    std::vector<int> dets_;
+    std::vector<int> open_;  // elements whose end tag is still to come
+    // Per open element, one bit per name key of it and its ancestors: a
+    // clear bit spares comparing a new name with every ancestor.
+    std::vector<std::uint64_t> keys_;
+    qsizetype ini_ = -1, fim_ = -1;  // first "<det nItem=", first "<total"
 };
 
 bool DirectReader::ScanStartTag(qsizetype& p, Element& e)
@@ -142,15 +165,19 @@ bool DirectReader::ScanStartTag(qsizetype& p, Element& e)
     return true;
 }
 
-bool DirectReader::Scan()
+bool DirectReader::Scan(const QByteArray& text)
 {
-    if (n_ >= INT32_MAX / 2) return false;
+    d_ = text.constData();
+    n_ = text.size();
     els_.clear();
-    els_.reserve(std::size_t(n_ / 24));
-    std::vector<int> open;  // elements whose end tag is still to come
-    // Per open element, one bit per name key of it and its ancestors: a
-    // clear bit spares comparing a new name with every ancestor.
-    std::vector<std::uint64_t> keys{0};
+    dets_.clear();
+    ide_ = emit_ = total_ = prot_ = -1;
+    ini_ = fim_ = -1;
+    if (n_ >= INT32_MAX / 2) return false;
+    std::vector<int>& open = open_;
+    std::vector<std::uint64_t>& keys = keys_;
+    open.clear();
+    keys.assign(1, 0);
     bool rootDone = false;
     qsizetype p = 0;
     for (;;) {
@@ -169,7 +196,7 @@ bool DirectReader::Scan()
             if (open.empty()) return false;
             Element& e = els_[std::size_t(open.back())];
             const qsizetype q = p + 2 + e.nameLen;
-            if (q >= n_ || d_[q] != '>' || std::memcmp(d_ + p + 2, d_ + e.name, e.nameLen) != 0) return false;
+            if (q >= n_ || d_[q] != '>' || !SameBytes(d_ + p + 2, d_ + e.name, e.nameLen)) return false;
             e.close = std::int32_t(p);
             e.next = std::int32_t(els_.size());
             e.leaf = e.leaf && e.next == open.back() + 1;
@@ -215,7 +242,40 @@ bool DirectReader::Scan()
             els_.push_back(e);
         }
     }
-    return rootDone && open.empty() && CheckEmptyElementNames();
+    return rootDone && open.empty() && Index();
+}
+
+bool DirectReader::Index()
+{
+    static constexpr QByteArrayView head = "<det nItem=";
+    bool empties = false;
+    for (int i = 0; i < int(els_.size()); ++i) {
+        const Element& e = els_[std::size_t(i)];
+        // Every '<' of the text opens a listed tag, an end tag or a CDATA
+        // section, so the first "<det nItem=" and the first "<total" are
+        // start tags of listed elements.
+        if (ini_ < 0 && e.nameLen == 3 && QByteArrayView(d_ + e.start, e.inner - e.start).startsWith(head))
+            ini_ = e.start;
+        if (fim_ < 0 && e.nameLen >= 5 && std::memcmp(d_ + e.name, "total", 5) == 0) fim_ = e.start;
+        if (e.empty) {
+            empties = true;
+            continue;
+        }
+        if (!Converts(e)) return false;
+        int* group = nullptr;
+        switch (e.nameLen) {
+        case 3:
+            if (NameIs(e, "ide")) group = &ide_;
+            else if (NameIs(e, "det")) dets_.push_back(i);
+            break;
+        case 4: if (NameIs(e, "emit")) group = &emit_; break;
+        case 5: if (NameIs(e, "total")) group = &total_; break;
+        case 7: if (NameIs(e, "protNFe")) group = &prot_; break;
+        default: break;
+        }
+        if (group && *group < 0) *group = i;
+    }
+    return !empties || CheckEmptyElementNames();
 }
 
 // An empty-element tag must not share its name with an element that has
@@ -234,9 +294,7 @@ bool DirectReader::CheckEmptyElementNames() const
 
 int DirectReader::Group(int g, std::string_view name) const
 {
-    const int from = g < 0 ? 0 : g;
-    const int to = g < 0 ? int(els_.size()) : els_[std::size_t(g)].next;
-    for (int i = from; i < to; ++i) {
+    for (int i = g; i < els_[std::size_t(g)].next; ++i) {
         const Element& e = els_[std::size_t(i)];
         if (!e.empty && NameIs(e, name)) return i;
     }
@@ -262,8 +320,11 @@ bool DirectReader::Field(int g, std::string_view upper, QByteArrayView& value) c
 // the dates (any element of their names, wherever it is) and the item
 // numbers; a retTransp group (its cMunFG must be a whole number) is left to
 // the full reader.
-bool DirectReader::CheckConversions() const
+bool DirectReader::Converts(const Element& e) const
 {
+    // Only names that start with d, h or r are concerned.
+    const std::uint32_t first = Fold(d_[e.name]);
+    if (first != 'd' && first != 'h' && first != 'r') return true;
     enum Kind { Date, DateTime, Time, Refuse };
     struct Named {
         std::string_view upper;
@@ -280,26 +341,21 @@ bool DirectReader::CheckConversions() const
         {"DVENC", Date, FoldHash("DVENC")},           {"HSAIENT", Time, FoldHash("HSAIENT")},
         {"RETTRANSP", Refuse, FoldHash("RETTRANSP")},
     };
-    for (const Element& e : els_) {
-        // Only names that start with d, h or r are checked.
-        const std::uint32_t first = Fold(d_[e.name]);
-        if (e.empty || (first != 'd' && first != 'h' && first != 'r')) continue;
-        for (const Named& n : named) {
-            if (e.hash != n.hash || !NameFolds(e, n.upper)) continue;
-            if (n.kind == Refuse || !e.bare || !e.leaf) return false;
-            const QByteArrayView v = leitor::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
-            try {
-                switch (n.kind) {
-                case Date: leitor::ParseDate(v); break;
-                case DateTime: leitor::ParseDateTime(v); break;
-                case Time: leitor::ParseTime(v); break;
-                case Refuse: break;
-                }
-            } catch (const VerixaError&) {
-                return false;
+    for (const Named& n : named) {
+        if (e.hash != n.hash || !NameFolds(e, n.upper)) continue;
+        if (n.kind == Refuse || !e.bare || !e.leaf) return false;
+        const QByteArrayView v = leitor::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
+        try {
+            switch (n.kind) {
+            case Date: leitor::ParseDate(v); break;
+            case DateTime: leitor::ParseDateTime(v); break;
+            case Time: leitor::ParseTime(v); break;
+            case Refuse: break;
             }
-            break;
+        } catch (const VerixaError&) {
+            return false;
         }
+        return true;
     }
     return true;
 }
@@ -310,24 +366,16 @@ bool DirectReader::CheckConversions() const
 // "<det nItem=" and the first "<total".
 bool DirectReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
 {
+    if (dets_.empty()) return true;
     const QByteArrayView text(d_, n_);
     const char quote = leitor::IndexOf(text, "versao=\"") >= 0 ? '"' : '\'';
-    // Every '<' of the text opens a listed tag, an end tag or a CDATA
-    // section, so the first "<det nItem=" and the first "<total" are start
-    // tags of listed elements.
     static constexpr QByteArrayView head = "<det nItem=";
-    qsizetype ini = -1, fim = -1;
-    for (const Element& e : els_) {
-        const QByteArrayView tag(d_ + e.start, e.inner - e.start);
-        if (ini < 0 && tag.startsWith(head)) ini = e.start;
-        if (fim < 0 && e.nameLen >= 5 && std::memcmp(d_ + e.name, "total", 5) == 0) fim = e.start;
-        if (ini >= 0 && fim >= 0) break;
-    }
+    const qsizetype ini = ini_, fim = fim_;
     const bool quebras = ini >= 0 && fim > ini && std::memchr(d_ + ini, '\r', std::size_t(fim - ini))
                          && leitor::IndexOf(text.sliced(ini, fim - ini), "\r\n") >= 0;
-    for (int i = 0; i < int(els_.size()); ++i) {
+    items.reserve(dets_.size());
+    for (const int i : dets_) {
         const Element& e = els_[std::size_t(i)];
-        if (e.empty || !NameIs(e, "det")) continue;
         // Inside the text the items are cut from, end tag included.
         if (ini < 0 || fim <= ini || e.start < ini || e.close + 6 > fim) return false;
         const QByteArrayView tag(d_ + e.start, e.inner - e.start);
@@ -376,27 +424,23 @@ bool DirectReader::Read(TNFCeSummary& out)
     if (!std::any_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
     if (leitor::ParseNumber(leitor::DecodeFieldText(leitor::AtributoIn(text, "versao", "infNFe"))).value_or(-1) == -1)
         return false;
-    if (!CheckConversions()) return false;
 
     QByteArrayView v;
-    const int ide = Group(-1, "ide");
-    if (!Field(ide, "NNF", v)) return false;
+    if (!Field(ide_, "NNF", v)) return false;
     out.nNF = leitor::ParseIntDigits(v);
 
-    const int emitente = Group(-1, "emit");
-    if (!Field(emitente, "CNPJ", v)) return false;
+    if (!Field(emit_, "CNPJ", v)) return false;
     out.emitCNPJCPF = Str(v);
     if (out.emitCNPJCPF.trimmed().isEmpty()) {
-        if (!Field(emitente, "CPF", v)) return false;
+        if (!Field(emit_, "CPF", v)) return false;
         out.emitCNPJCPF = Str(v);
     }
-    if (!Field(emitente, "XNOME", v)) return false;
+    if (!Field(emit_, "XNOME", v)) return false;
     out.emitXNome = Str(v);
 
     if (!ReadItems(out.items)) return false;
 
-    const int total = Group(-1, "total");
-    const int icmsTot = total < 0 ? -1 : Group(total, "ICMSTot");
+    const int icmsTot = total_ < 0 ? -1 : Group(total_, "ICMSTot");
     QByteArrayView vProd, vDesc, vNF;
     if (!Field(icmsTot, "VPROD", vProd) || !Field(icmsTot, "VDESC", vDesc) || !Field(icmsTot, "VNF", vNF))
         return false;
@@ -404,10 +448,9 @@ bool DirectReader::Read(TNFCeSummary& out)
     if (!vDesc.isEmpty()) out.vDesc = leitor::ParseDecimal(vDesc);
     if (!vNF.isEmpty()) out.vNF = leitor::ParseDecimal(vNF);
 
-    const int prot = Group(-1, "protNFe");
-    if (!Field(prot, "CHNFE", v)) return false;
+    if (!Field(prot_, "CHNFE", v)) return false;
     out.chNFe = Str(v);
-    if (!Field(prot, "DHRECBTO", v)) return false;
+    if (!Field(prot_, "DHRECBTO", v)) return false;
     out.dhRecbto = leitor::ParseDateTime(v);  // converts: checked above
     return true;
 }
@@ -421,10 +464,13 @@ std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesDirect(const QByteArra
     const std::vector<QByteArrayView> docs = notasfiscais::SplitDocuments(text);
     if (docs.empty()) return std::nullopt;
     std::vector<TNFCeSummary> out(docs.size());
+    // One reader per thread: its element lists keep their room from file to file.
+    thread_local DirectReader reader;
     for (std::size_t i = 0; i < docs.size(); ++i) {
-        const QByteArray t = notasfiscais::ReaderText(docs[i].toByteArray());
-        DirectReader reader(t);
-        if (!reader.Scan() || !reader.Read(out[i])) return std::nullopt;
+        // A document that is the whole text is not copied.
+        const QByteArray t = notasfiscais::ReaderText(
+            docs[i].size() == text.size() ? text : docs[i].toByteArray());
+        if (!reader.Scan(t) || !reader.Read(out[i])) return std::nullopt;
     }
     return out;
 }

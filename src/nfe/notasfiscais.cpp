@@ -242,22 +242,36 @@ std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
             return next < pos.size() ? pos[next] : -1;
         }
     };
-    Marca nfe{"</NFe>"}, nfeProc{"</nfeProc>"}, procNFe{"</procNFe>"};
+    Marca nfe{"</NFe>", {}}, nfeProc{"</nfeProc>", {}}, procNFe{"</procNFe>", {}};
     {
         const char* d = text.data();
         const qsizetype n = text.size();
-        for (qsizetype p = 0; p + 1 < n;) {
-            const char* hit = leitor::NextTagStart(d + p, d + n);
-            if (!hit) break;
-            p = hit - d;
-            if (p + 2 < n && d[p + 1] == '/') {
-                // The three markers differ in their third byte.
-                Marca* m = d[p + 2] == 'N' ? &nfe : d[p + 2] == 'n' ? &nfeProc : d[p + 2] == 'p' ? &procNFe : nullptr;
-                if (m && n - p >= m->tag.size() && std::memcmp(d + p, m->tag.data(), std::size_t(m->tag.size())) == 0)
-                    m->pos.push_back(p);
+        // A marker starts "</" and its third byte tells which one it is.
+        auto at = [&](qsizetype p) {
+            Marca* m = d[p + 2] == 'N' ? &nfe : d[p + 2] == 'n' ? &nfeProc : d[p + 2] == 'p' ? &procNFe : nullptr;
+            if (m && n - p >= m->tag.size() && std::memcmp(d + p, m->tag.data(), std::size_t(m->tag.size())) == 0)
+                m->pos.push_back(p);
+        };
+        qsizetype p = 0;
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+        // Sixteen places at a time: a '/' with 'N', 'n' or 'p' after it, the
+        // few places where a marker's second and third bytes can be.
+        const __m128i slash = _mm_set1_epi8('/');
+        const __m128i bigN = _mm_set1_epi8('N'), smallN = _mm_set1_epi8('n'), smallP = _mm_set1_epi8('p');
+        for (; p + 18 <= n; p += 16) {
+            const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 1));
+            const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 2));
+            const __m128i third = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x2, bigN), _mm_cmpeq_epi8(x2, smallN)),
+                                               _mm_cmpeq_epi8(x2, smallP));
+            unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x1, slash), third)));
+            for (; m; m &= m - 1) {
+                const qsizetype q = p + leitor::CountTrailingZeros(m);
+                if (d[q] == '<') at(q);
             }
-            ++p;
         }
+#endif
+        for (; p + 2 < n; ++p)
+            if (d[p] == '<' && d[p + 1] == '/') at(p);
     }
     std::vector<QByteArrayView> docs;
     qsizetype ini = 0;

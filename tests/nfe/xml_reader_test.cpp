@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <random>
 
 namespace {
 
@@ -312,3 +313,40 @@ TEST(XmlReaderEncoding, StreamAndStringPathsAddNoDeclaration)
 }
 
 }  // namespace
+
+// Documents are cut at the end markers exactly as a plain search for each
+// marker would cut them, wherever the markers fall in the text.
+TEST(XmlReaderFiles, DocumentsCutAtTheEndMarkersWherever)
+{
+    static const char* pieces[] = {"</NFe>", "</nfeProc>", "</procNFe>", "<NFe>", "x", "</N", "/p", "<", " ",
+                                   "</nfeProcX>", "</p", "abcdefghijklmnop"};
+    // The cutting rule with plain searches.
+    auto plain = [](const std::string& all) {
+        std::vector<std::string> docs;
+        std::string text = all;
+        std::size_t ini = 0;
+        auto at = [&](const char* m) { return text.find(m, ini); };
+        while (at("</NFe>") != std::string::npos) {
+            std::size_t corte;
+            if (at("</nfeProc>") != std::string::npos) corte = at("</nfeProc>") + 10;
+            else if (at("</procNFe>") != std::string::npos) corte = at("</procNFe>") + 10;
+            else corte = at("</NFe>") + 6;
+            docs.push_back(text.substr(ini, corte - ini));
+            ini = corte;
+            while (ini < text.size() && static_cast<unsigned char>(text[ini]) <= ' ') ++ini;
+            std::size_t fim = text.size();
+            while (fim > ini && static_cast<unsigned char>(text[fim - 1]) <= ' ') --fim;
+            text.resize(fim);
+        }
+        return docs;
+    };
+    std::mt19937 rng(99);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int k = 0, n = int(rng() % 30); k < n; ++k) text += pieces[rng() % std::size(pieces)];
+        std::vector<std::string> got;
+        for (QByteArrayView d : notasfiscais::SplitDocuments(QByteArrayView(text.data(), qsizetype(text.size()))))
+            got.emplace_back(d.data(), std::size_t(d.size()));
+        ASSERT_EQ(got, plain(text)) << text;
+    }
+}
