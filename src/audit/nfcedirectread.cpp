@@ -256,7 +256,8 @@ bool DirectReader::Index()
         // start tags of listed elements.
         if (ini_ < 0 && e.nameLen == 3 && QByteArrayView(d_ + e.start, e.inner - e.start).startsWith(head))
             ini_ = e.start;
-        if (fim_ < 0 && e.nameLen >= 5 && std::memcmp(d_ + e.name, "total", 5) == 0) fim_ = e.start;
+        if (fim_ < 0 && d_[e.name] == 't' && e.nameLen >= 5 && std::memcmp(d_ + e.name, "total", 5) == 0)
+            fim_ = e.start;
         if (e.empty) {
             empties = true;
             continue;
