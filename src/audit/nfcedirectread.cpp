@@ -84,6 +84,16 @@ public:
     // Lists every element of the text (which must outlive the reading);
     // false when it is not of the plain shape.
     bool Scan(const QByteArray& text);
+    // Gives back the room an unusually large document took.
+    void Release()
+    {
+        if (els_.capacity() > 65536) {
+            els_ = {};
+            dets_ = {};
+            open_ = {};
+            keys_ = {};
+        }
+    }
     bool Read(TNFCeSummary& out);
 
 private:
@@ -471,7 +481,9 @@ std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesDirect(const QByteArra
         // A document that is the whole text is not copied.
         const QByteArray t = notasfiscais::ReaderText(
             docs[i].size() == text.size() ? text : docs[i].toByteArray());
-        if (!reader.Scan(t) || !reader.Read(out[i])) return std::nullopt;
+        const bool read = reader.Scan(t) && reader.Read(out[i]);
+        reader.Release();
+        if (!read) return std::nullopt;
     }
     return out;
 }
