@@ -128,7 +128,7 @@ bool TNFCeAudit::importar(const QString& fileName, const TNFCeReadAhead::Outcome
         messages_.ShowMessage(QStringLiteral("Arquivo NFe Inválido"));
         return true;
     }
-    for (const TNFCeSummary& nfce : read.documents) addDocument(nfce);
+    for (const TNFCeSummary& nfce : read.Documents()) addDocument(nfce);
     return true;
 }
 

@@ -10,27 +10,36 @@ TNFCeListingCache::Digest TNFCeListingCache::DigestOf(QByteArrayView bytes)
 
 std::optional<TNFCeListingCache::Entry> TNFCeListingCache::Find(const Digest& digest) const
 {
-    std::lock_guard lock(mutex_);
-    const auto it = entries_.find(digest);
-    if (it == entries_.end()) return std::nullopt;
+    const Share& share = ShareOf(digest);
+    std::lock_guard lock(share.mutex);
+    const auto it = share.entries.find(digest);
+    if (it == share.entries.end()) return std::nullopt;
     return it->second;
 }
 
-void TNFCeListingCache::Store(const Digest& digest, bool accepted, const std::vector<TNFCeSummary>& documents)
+void TNFCeListingCache::Store(const Digest& digest, bool accepted, Documents documents)
 {
-    std::lock_guard lock(mutex_);
-    if (entries_.size() >= MaxEntries) entries_.clear();
-    entries_.insert_or_assign(digest, Entry{accepted, documents});
+    Share& share = ShareOf(digest);
+    std::unordered_map<Digest, Entry, DigestHash> dropped;  // freed after the lock is given back
+    std::lock_guard lock(share.mutex);
+    if (share.entries.size() >= MaxEntries / Shares) dropped.swap(share.entries);
+    share.entries.insert_or_assign(digest, Entry{accepted, std::move(documents)});
 }
 
 void TNFCeListingCache::Clear()
 {
-    std::lock_guard lock(mutex_);
-    entries_.clear();
+    for (Share& share : shares_) {
+        std::lock_guard lock(share.mutex);
+        share.entries.clear();
+    }
 }
 
 std::size_t TNFCeListingCache::Size() const
 {
-    std::lock_guard lock(mutex_);
-    return entries_.size();
+    std::size_t n = 0;
+    for (const Share& share : shares_) {
+        std::lock_guard lock(share.mutex);
+        n += share.entries.size();
+    }
+    return n;
 }

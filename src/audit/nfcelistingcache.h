@@ -3,7 +3,9 @@
 #include "nfcesummary.h"
 
 #include <QByteArrayView>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -20,25 +22,42 @@ public:
         std::uint64_t low = 0, high = 0;
         bool operator==(const Digest&) const = default;
     };
+    // The figures of a file's documents, shared (never changed once stored)
+    // by the cache and every listing that takes them: storing and finding
+    // copy a pointer, not the figures, while the other workers wait.
+    using Documents = std::shared_ptr<const std::vector<TNFCeSummary>>;
     struct Entry {
         bool accepted = false;
-        std::vector<TNFCeSummary> documents;
+        Documents documents;
     };
 
     static Digest DigestOf(QByteArrayView bytes);
 
     std::optional<Entry> Find(const Digest& digest) const;
-    void Store(const Digest& digest, bool accepted, const std::vector<TNFCeSummary>& documents);
+    void Store(const Digest& digest, bool accepted, Documents documents);
+    void Store(const Digest& digest, bool accepted, std::vector<TNFCeSummary> documents)
+    {
+        Store(digest, accepted, std::make_shared<const std::vector<TNFCeSummary>>(std::move(documents)));
+    }
     void Clear();
     std::size_t Size() const;
 
-    // Entries kept at most; past it the cache starts again empty.
+    // Entries kept at most; past it the cache starts again empty (one
+    // share of the entries at a time).
     static constexpr std::size_t MaxEntries = 100000;
 
 private:
     struct DigestHash {
         std::size_t operator()(const Digest& d) const { return std::size_t(d.low ^ (d.high * 0x9E3779B97F4A7C15ull)); }
     };
-    mutable std::mutex mutex_;
-    std::unordered_map<Digest, Entry, DigestHash> entries_;
+    // The entries in shares by digest, each with its own lock, so that the
+    // workers of a listing seldom wait for one another.
+    static constexpr std::size_t Shares = 16;
+    struct alignas(64) Share {
+        mutable std::mutex mutex;
+        std::unordered_map<Digest, Entry, DigestHash> entries;
+    };
+    std::array<Share, Shares> shares_;
+    Share& ShareOf(const Digest& d) { return shares_[std::size_t(d.high % Shares)]; }
+    const Share& ShareOf(const Digest& d) const { return shares_[std::size_t(d.high % Shares)]; }
 };

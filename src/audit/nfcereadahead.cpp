@@ -65,21 +65,22 @@ TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString
     Outcome out;
     try {
         QByteArray bytes = ReadNFCeBytes(path);
-        if (!cache_) {
-            out.accepted = ReadNFCeDocuments(notas, std::move(bytes), path, out.documents);
-            return out;
+        std::optional<TNFCeListingCache::Digest> digest;
+        if (cache_) {
+            digest = TNFCeListingCache::DigestOf(bytes);
+            if (std::optional<TNFCeListingCache::Entry> known = cache_->Find(*digest)) {
+                out.accepted = known->accepted;
+                out.documents = std::move(known->documents);
+                return out;
+            }
         }
-        const TNFCeListingCache::Digest digest = TNFCeListingCache::DigestOf(bytes);
-        if (std::optional<TNFCeListingCache::Entry> known = cache_->Find(digest)) {
-            out.accepted = known->accepted;
-            out.documents = std::move(known->documents);
-            return out;
-        }
-        out.accepted = ReadNFCeDocuments(notas, std::move(bytes), path, out.documents);
-        cache_->Store(digest, out.accepted, out.documents);
+        std::vector<TNFCeSummary> documents;
+        out.accepted = ReadNFCeDocuments(notas, std::move(bytes), path, documents);
+        out.documents = std::make_shared<const std::vector<TNFCeSummary>>(std::move(documents));
+        if (cache_) cache_->Store(*digest, out.accepted, out.documents);
     } catch (...) {
         out.error = std::current_exception();
-        out.documents.clear();
+        out.documents.reset();
     }
     return out;
 }

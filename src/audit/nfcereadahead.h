@@ -28,8 +28,15 @@ class TNFCeReadAhead {
 public:
     struct Outcome {
         bool accepted = false;
-        std::vector<TNFCeSummary> documents;
+        // The documents' figures, shared with the listing's cache; null when
+        // there are none.
+        std::shared_ptr<const std::vector<TNFCeSummary>> documents;
         std::exception_ptr error;  // set when reading the file threw
+        const std::vector<TNFCeSummary>& Documents() const
+        {
+            static const std::vector<TNFCeSummary> none;
+            return documents ? *documents : none;
+        }
         // Throws the file's error again, if it had one.
         void Rethrow() const
         {
