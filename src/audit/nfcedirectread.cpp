@@ -237,6 +237,9 @@ bool DirectReader::Scan(const QByteArray& text)
                 els_.push_back(e);
                 continue;
             }
+            // Invoices nest a dozen levels at most; far deeper nesting is
+            // left to the full reader rather than compared level by level.
+            if (open.size() >= 256) return false;
             // No element inside one of the same name, in any case: the
             // substring searches pair a name's first start and end tags.
             const std::uint64_t bit = std::uint64_t(1) << ((e.hash ^ e.hash >> 8 ^ e.hash >> 16) & 63);
@@ -290,16 +293,18 @@ bool DirectReader::Index()
 }
 
 // An empty-element tag must not share its name with an element that has
-// start and end tags: a group search for "<name " could stop at it.
+// start and end tags: a group search for "<name " could stop at it. Names
+// are compared by their keys only (a shared key sends the file to the full
+// reader), so that a document of many such tags costs no more than sorting.
 bool DirectReader::CheckEmptyElementNames() const
 {
-    for (const Element& e : els_) {
-        if (!e.empty) continue;
-        for (const Element& o : els_)
-            if (!o.empty && o.hash == e.hash && o.nameLen == e.nameLen
-                && SameFolded(d_ + o.name, d_ + e.name, e.nameLen))
-                return false;
-    }
+    std::vector<std::uint32_t> named;
+    named.reserve(els_.size());
+    for (const Element& e : els_)
+        if (!e.empty) named.push_back(e.hash);
+    std::sort(named.begin(), named.end());
+    for (const Element& e : els_)
+        if (e.empty && std::binary_search(named.begin(), named.end(), e.hash)) return false;
     return true;
 }
 
