@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the listing's direct reading of NFC-e figures and
 // checks it against the full readers: whenever the direct reading answers,
 // the full readers must accept the bytes and give the same figures,
-// document by document.
+// document by document; and whenever the one-pass preparation answers, its
+// text must be the general preparation's.
 #include "audit/nfcedirectread.h"
 #include "audit/nfcefile.h"
+#include "nfe/invoiceloader.h"
 #include "nfe/notasfiscais.h"
 
 #include <cstddef>
@@ -29,6 +31,14 @@ bool Same(const TNFCeSummary& a, const TNFCeSummary& b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The one-pass preparation must give the general preparation's text.
+    QByteArray plain;
+    if (PlainNFCeDocumentText(bytes, plain)) {
+        if (MayBeTxtInvoice(bytes)) __builtin_trap();
+        const QByteArray text = notasfiscais::DecodedText(notasfiscais::WithDeclaration(bytes));
+        const std::vector<QByteArrayView> docs = notasfiscais::SplitDocuments(text);
+        if (docs.size() != 1 || notasfiscais::ReaderText(docs[0].toByteArray()) != plain) __builtin_trap();
+    }
     const auto direct = ReadNFCeSummariesDirect(bytes);
     if (!direct) return 0;
     TNotasFiscais notas;

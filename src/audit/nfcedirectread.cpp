@@ -25,18 +25,22 @@ constexpr std::uint32_t FoldHash(std::string_view name) { return FoldHash(name.d
 
 constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; }
 
-// Equal bytes, eight at a time: names are short and mostly equal here.
+// Equal bytes: names are short and mostly equal here, so they are compared
+// in words, the last one overlapping the one before when the length is not
+// a multiple of its size.
 bool SameBytes(const char* a, const char* b, qsizetype n)
 {
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y) return false;
+    const auto word4 = [](const char* p) { std::uint32_t v; std::memcpy(&v, p, 4); return v; };
+    const auto word8 = [](const char* p) { std::uint64_t v; std::memcpy(&v, p, 8); return v; };
+    if (n < 4) {
+        for (; n > 0; --n)
+            if (*a++ != *b++) return false;
+        return true;
     }
-    for (; n > 0; --n)
-        if (*a++ != *b++) return false;
-    return true;
+    if (n <= 8) return word4(a) == word4(b) && word4(a + n - 4) == word4(b + n - 4);
+    for (; n > 8; a += 8, b += 8, n -= 8)
+        if (word8(a) != word8(b)) return false;
+    return word8(a + n - 8) == word8(b + n - 8);
 }
 
 bool SameFolded(const char* a, const char* b, qsizetype n)
@@ -473,15 +477,107 @@ bool DirectReader::Read(TNFCeSummary& out)
 
 }  // namespace
 
+bool PlainNFCeDocumentText(const QByteArray& bytes, QByteArray& text)
+{
+    const char* d = bytes.constData();
+    const qsizetype n = bytes.size();
+    // A declaration, if there is one, opens the bytes and declares UTF-8:
+    // the text then starts after it. Without one, UTF-8 is assumed and the
+    // text starts at the first byte.
+    qsizetype start = 0;
+    if (const qsizetype d0 = leitor::IndexOf(bytes, "<?"); d0 >= 0) {
+        if (const qsizetype e = leitor::IndexOf(bytes, "?>", d0 + 2); e >= 0) {
+            if (d0 != 0 || !leitor::IsUtf8Declared(bytes)) return false;
+            start = e + 2;
+        }
+    }
+    static constexpr QByteArrayView ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+    const QByteArrayView body(d + start, n - start);
+    notasfiscais::EndMarkers markers;
+    std::vector<qsizetype> names;  // namespace declarations, in the body
+    // At a place of the bytes: false for what sends them the general way.
+    auto look = [&](qsizetype p, bool lt, bool space, bool big) {
+        if (big) {  // "NOTAFISCAL" or "NOTA FISCAL": a TXT-layout header word
+            const QByteArrayView rest = QByteArrayView(bytes).sliced(p);
+            if (rest.startsWith("NOTAFISCAL") || rest.startsWith("NOTA FISCAL")) return false;
+        }
+        if (p < start) return !(lt || space) || (!markers.AddAt(bytes, p) && !QByteArrayView(bytes).sliced(p).startsWith(ns));
+        if (lt) markers.AddAt(body, p - start);
+        if (space && body.sliced(p - start).startsWith(ns)) names.push_back(p - start);
+        return true;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    // Sixteen places at a time: bytes beyond ASCII and '&' end the shortcut;
+    // "</" before 'N', 'n' or 'p' may be an end marker, " x" a namespace
+    // declaration, "NO" a TXT header word.
+    const __m128i lt = _mm_set1_epi8('<'), slash = _mm_set1_epi8('/'), amp = _mm_set1_epi8('&');
+    const __m128i bigN = _mm_set1_epi8('N'), smallN = _mm_set1_epi8('n'), smallP = _mm_set1_epi8('p');
+    const __m128i blank = _mm_set1_epi8(' '), x = _mm_set1_epi8('x'), bigO = _mm_set1_epi8('O');
+    for (; i + 18 <= n; i += 16) {
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 2));
+        if (_mm_movemask_epi8(_mm_or_si128(x0, _mm_cmpeq_epi8(x0, amp)))) return false;
+        const __m128i third = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x2, bigN), _mm_cmpeq_epi8(x2, smallN)),
+                                           _mm_cmpeq_epi8(x2, smallP));
+        const unsigned ltm = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(x0, lt), _mm_cmpeq_epi8(x1, slash)), third)));
+        const unsigned spm = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x0, blank), _mm_cmpeq_epi8(x1, x))));
+        const unsigned bigm = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x0, bigN), _mm_cmpeq_epi8(x1, bigO))));
+        for (unsigned m = ltm | spm | bigm; m; m &= m - 1) {
+            const int k = leitor::CountTrailingZeros(m);
+            const unsigned bit = 1u << k;
+            if (!look(i + k, ltm & bit, spm & bit, bigm & bit)) return false;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = d[i];
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '&') return false;
+        const char next = i + 1 < n ? d[i + 1] : 0;
+        if (!look(i, c == '<' && next == '/', c == ' ' && next == 'x', c == 'N' && next == 'O')) return false;
+    }
+    // One document, as SplitDocuments cuts the decoded text.
+    const std::vector<QByteArrayView> docs = notasfiscais::CutDocuments(body, markers);
+    if (docs.size() != 1) return false;
+    const qsizetype from = docs[0].data() - body.data(), to = from + docs[0].size();
+    // The document without its default namespace declarations.
+    text.resize(to - from);
+    char* w = text.data();
+    qsizetype p = from;
+    for (const qsizetype at : names) {
+        if (at < p || at + ns.size() > to) continue;
+        std::memcpy(w, body.data() + p, std::size_t(at - p));
+        w += at - p;
+        p = at + ns.size();
+    }
+    std::memcpy(w, body.data() + p, std::size_t(to - p));
+    w += to - p;
+    text.resize(w - text.data());
+    return true;
+}
+
 std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesDirect(const QByteArray& bytes)
 {
+    // One reader per thread: its element lists keep their room from file to file.
+    thread_local DirectReader reader;
+    {
+        // The usual bytes: one document prepared in one pass.
+        QByteArray t;
+        if (PlainNFCeDocumentText(bytes, t)) {
+            std::vector<TNFCeSummary> out(1);
+            const bool read = reader.Scan(t) && reader.Read(out[0]);
+            reader.Release();
+            if (!read) return std::nullopt;
+            return out;
+        }
+    }
     if (MayBeTxtInvoice(bytes)) return std::nullopt;
     const QByteArray text = notasfiscais::DecodedText(notasfiscais::WithDeclaration(bytes));
     const std::vector<QByteArrayView> docs = notasfiscais::SplitDocuments(text);
     if (docs.empty()) return std::nullopt;
     std::vector<TNFCeSummary> out(docs.size());
-    // One reader per thread: its element lists keep their room from file to file.
-    thread_local DirectReader reader;
     for (std::size_t i = 0; i < docs.size(); ++i) {
         // A document that is the whole text is not copied.
         const QByteArray t = notasfiscais::ReaderText(

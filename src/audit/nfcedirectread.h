@@ -21,3 +21,10 @@
 // reading the file fully (LoadInvoiceBytes) and taking each document's
 // figures gives, document by document; the file is then always accepted.
 std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesDirect(const QByteArray& bytes);
+
+// For the usual bytes (ASCII only, no '&', no TXT-layout header words, a
+// UTF-8 declaration first or none, one document), the text the document
+// reader searches, made in one pass and one copy: the same bytes the
+// general preparation (declaration, decoding, splitting, entities, default
+// namespace) gives. False for any other bytes. Exposed for its tests.
+bool PlainNFCeDocumentText(const QByteArray& bytes, QByteArray& text);

@@ -226,15 +226,13 @@ QByteArray ReaderText(const QByteArray& documento)
     return RemoveDefaultNamespace(std::move(t));
 }
 
-std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
+std::vector<QByteArrayView> CutDocuments(QByteArrayView text, const EndMarkers& markers)
 {
-    // Every position of the three end markers, listed in one pass over the
-    // closing tags; each marker then yields its next occurrence at or after
-    // the current start. Trimming the text's end never cuts a marker (they
-    // end in '>'), so the positions stay valid.
+    // Each marker yields its next occurrence at or after the current start.
+    // Trimming the text's end never cuts a marker (they end in '>'), so the
+    // positions stay valid.
     struct Marca {
-        QByteArrayView tag;
-        std::vector<qsizetype> pos;
+        const std::vector<qsizetype>& pos;
         std::size_t next = 0;
         qsizetype Em(qsizetype de)
         {
@@ -242,37 +240,7 @@ std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
             return next < pos.size() ? pos[next] : -1;
         }
     };
-    Marca nfe{"</NFe>", {}}, nfeProc{"</nfeProc>", {}}, procNFe{"</procNFe>", {}};
-    {
-        const char* d = text.data();
-        const qsizetype n = text.size();
-        // A marker starts "</" and its third byte tells which one it is.
-        auto at = [&](qsizetype p) {
-            Marca* m = d[p + 2] == 'N' ? &nfe : d[p + 2] == 'n' ? &nfeProc : d[p + 2] == 'p' ? &procNFe : nullptr;
-            if (m && n - p >= m->tag.size() && std::memcmp(d + p, m->tag.data(), std::size_t(m->tag.size())) == 0)
-                m->pos.push_back(p);
-        };
-        qsizetype p = 0;
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-        // Sixteen places at a time: a '/' with 'N', 'n' or 'p' after it, the
-        // few places where a marker's second and third bytes can be.
-        const __m128i slash = _mm_set1_epi8('/');
-        const __m128i bigN = _mm_set1_epi8('N'), smallN = _mm_set1_epi8('n'), smallP = _mm_set1_epi8('p');
-        for (; p + 18 <= n; p += 16) {
-            const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 1));
-            const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 2));
-            const __m128i third = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x2, bigN), _mm_cmpeq_epi8(x2, smallN)),
-                                               _mm_cmpeq_epi8(x2, smallP));
-            unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x1, slash), third)));
-            for (; m; m &= m - 1) {
-                const qsizetype q = p + leitor::CountTrailingZeros(m);
-                if (d[q] == '<') at(q);
-            }
-        }
-#endif
-        for (; p + 2 < n; ++p)
-            if (d[p] == '<' && d[p + 1] == '/') at(p);
-    }
+    Marca nfe{markers.nfe}, nfeProc{markers.nfeProc}, procNFe{markers.procNFe};
     std::vector<QByteArrayView> docs;
     qsizetype ini = 0;
     qsizetype fim = text.size();
@@ -288,6 +256,44 @@ std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
         text = text.first(fim);
     }
     return docs;
+}
+
+bool EndMarkers::AddAt(QByteArrayView text, qsizetype p)
+{
+    // A marker starts "</" and its third byte tells which one it is.
+    if (text.size() - p < 3 || text[p] != '<' || text[p + 1] != '/') return false;
+    static constexpr QByteArrayView tags[] = {"</NFe>", "</nfeProc>", "</procNFe>"};
+    const char c = text[p + 2];
+    const int k = c == 'N' ? 0 : c == 'n' ? 1 : c == 'p' ? 2 : -1;
+    if (k < 0 || !text.sliced(p).startsWith(tags[k])) return false;
+    (k == 0 ? nfe : k == 1 ? nfeProc : procNFe).push_back(p);
+    return true;
+}
+
+std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
+{
+    // Every position of the three end markers, listed in one pass over the
+    // closing tags, then the documents cut at them.
+    EndMarkers markers;
+    const char* d = text.data();
+    const qsizetype n = text.size();
+    qsizetype p = 0;
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    // Sixteen places at a time: a '/' with 'N', 'n' or 'p' after it, the
+    // few places where a marker's second and third bytes can be.
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i bigN = _mm_set1_epi8('N'), smallN = _mm_set1_epi8('n'), smallP = _mm_set1_epi8('p');
+    for (; p + 18 <= n; p += 16) {
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 1));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 2));
+        const __m128i third = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x2, bigN), _mm_cmpeq_epi8(x2, smallN)),
+                                           _mm_cmpeq_epi8(x2, smallP));
+        unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x1, slash), third)));
+        for (; m; m &= m - 1) markers.AddAt(text, p + leitor::CountTrailingZeros(m));
+    }
+#endif
+    for (; p + 2 < n; ++p) markers.AddAt(text, p);
+    return CutDocuments(text, markers);
 }
 
 }  // namespace notasfiscais

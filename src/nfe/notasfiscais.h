@@ -87,4 +87,12 @@ QByteArray RemoveDefaultNamespace(QByteArray text);
 // The documents of a text: each up to the first "</nfeProc>", else "</procNFe>",
 // else "</NFe>"; the rest trimmed. Stops when no "</NFe>" remains.
 std::vector<QByteArrayView> SplitDocuments(QByteArrayView text);
+// Where the three end markers stand in a text, ascending.
+struct EndMarkers {
+    std::vector<qsizetype> nfe, nfeProc, procNFe;
+    // Lists the marker that starts at p, if one does; true when it did.
+    bool AddAt(QByteArrayView text, qsizetype p);
+};
+// SplitDocuments' cutting rule on markers already found.
+std::vector<QByteArrayView> CutDocuments(QByteArrayView text, const EndMarkers& markers);
 }

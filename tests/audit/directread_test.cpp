@@ -7,6 +7,7 @@
 #include "audit/nfcefile.h"
 #include "demogen.h"
 #include "nfcexml.h"
+#include "nfe/invoiceloader.h"
 #include "nfe/notasfiscais.h"
 
 #include <QDir>
@@ -45,23 +46,42 @@ QString Full(const QByteArray& bytes)
                                                                               : QStringLiteral("refused");
 }
 
-// The property: a direct answer equals the full readers' figures. Returns
+// The general preparation of bytes that hold one document: the text its
+// reader searches; nullopt for TXT-layout candidates and other counts.
+std::optional<QByteArray> GeneralText(const QByteArray& bytes)
+{
+    if (MayBeTxtInvoice(bytes)) return std::nullopt;
+    const QByteArray text = notasfiscais::DecodedText(notasfiscais::WithDeclaration(bytes));
+    const std::vector<QByteArrayView> docs = notasfiscais::SplitDocuments(text);
+    if (docs.size() != 1) return std::nullopt;
+    return notasfiscais::ReaderText(docs[0].toByteArray());
+}
+
+// The properties: the one-pass preparation gives the general preparation's
+// text, and a direct answer equals the full readers' figures. Returns
 // whether there was a direct answer.
 bool CheckAgainstFull(const QByteArray& bytes, const char* what)
 {
+    QByteArray plain;
+    if (PlainNFCeDocumentText(bytes, plain)) {
+        const std::optional<QByteArray> general = GeneralText(bytes);
+        EXPECT_TRUE(general && *general == plain) << what << "\n" << bytes.toStdString();
+    }
     const auto direct = ReadNFCeSummariesDirect(bytes);
     if (direct) EXPECT_EQ(Describe(*direct), Full(bytes)) << what << "\n" << bytes.toStdString();
     return direct.has_value();
 }
 
-QByteArray Base()
+// A small NFC-e; `ascii` leaves out its one accented name, so that the
+// bytes take the one-pass preparation.
+QByteArray Base(bool ascii = false)
 {
     TestNfce::Doc d;
     d.nNF = 77;
     d.vProd = "30.50";
     d.vDesc = "1.25";
     d.vNF = "29.25";
-    d.xNome = "MERCADO SÃO JOÃO LTDA";
+    d.xNome = ascii ? "MERCADO SAO JOAO LTDA" : "MERCADO SÃO JOÃO LTDA";
     d.items = {{"5102", "10.00", "1.25"}, {"5405", "20.50", ""}};
     return TestNfce::Xml(d);
 }
@@ -80,6 +100,8 @@ TEST(DirectRead, EveryDemoFileIsReadDirectlyWithTheFullReadersFigures)
         const QByteArray xml = DemoGen::NfceXml(data, sale);
         // The shortcut must take the files terminals write, or it gains nothing.
         EXPECT_TRUE(CheckAgainstFull(xml, "demo")) << sale.nfceNum;
+        QByteArray text;
+        EXPECT_TRUE(PlainNFCeDocumentText(xml, text)) << sale.nfceNum;
     }
     EXPECT_GT(files, 100);
 }
@@ -172,28 +194,34 @@ TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
         {"stray end marker after the document", "</nfeProc>", "</nfeProc>" "</nfeProc>", true},
         {"end marker inside the document", "<tpNF>1</tpNF>", "<tpNF>1</tpNF></NFe>", false},
     };
-    const QByteArray base = Base();
-    for (const Case& c : cases) {
-        QByteArray bytes = base;
-        for (auto [from, to] : {std::pair{c.from, c.to}, std::pair{c.from2, c.to2}}) {
-            if (!from[0]) continue;
-            ASSERT_TRUE(bytes.contains(from)) << c.name;
-            bytes.replace(bytes.indexOf(from), qsizetype(std::strlen(from)), to);
+    // Each edit on the accented base, and on the plain ASCII one where it applies.
+    for (const bool ascii : {false, true}) {
+        const QByteArray base = Base(ascii);
+        for (const Case& c : cases) {
+            QByteArray bytes = base;
+            bool applies = true;
+            for (auto [from, to] : {std::pair{c.from, c.to}, std::pair{c.from2, c.to2}}) {
+                if (!from[0]) continue;
+                applies = applies && bytes.contains(from);
+                if (!applies) break;
+                bytes.replace(bytes.indexOf(from), qsizetype(std::strlen(from)), to);
+            }
+            if (!ascii) ASSERT_TRUE(applies) << c.name;
+            if (applies) EXPECT_EQ(CheckAgainstFull(bytes, c.name), c.direct) << c.name << (ascii ? " (ascii)" : "");
         }
-        EXPECT_EQ(CheckAgainstFull(bytes, c.name), c.direct) << c.name;
     }
 }
 
 TEST(DirectRead, RandomDamageNeverMakesTheShortcutDisagree)
 {
-    const QByteArray base = Base();
+    const QByteArray bases[] = {Base(), Base(true)};
     static const char* pieces[] = {"<", ">", "/", "</det>", "<det nItem=\"3\">", "<prod>", "</prod>",
                                    "<vProd>", "</vProd>", "<![CDATA[", "]]>", "\"", " ", "\r\n",
                                    "<total>", "</NFe>", "<CFOP>5405</CFOP>", "<dVal>2026-02-30</dVal>"};
     std::mt19937 rng(20261216);
     int direct = 0;
     for (int round = 0; round < 4000; ++round) {
-        QByteArray bytes = base;
+        QByteArray bytes = bases[round % 2];
         const int edits = 1 + int(rng() % 3);
         for (int e = 0; e < edits; ++e) {
             const qsizetype at = qsizetype(rng() % std::uint32_t(bytes.size()));
@@ -281,12 +309,12 @@ TEST(DirectRead, RearrangedElementsAgreeWithTheFullReaders)
     static const char* texts[] = {"", " 12.50 ", "1.234,56", "2026-11-14T10:15:00-03:00", "14/11/2026 10:15:00",
                                   "2026-02-30", "abc", "5405", "5102", "7"};
     static const char* attrs[] = {"", " a=\"1\"", " nItem=\"1\"", " nItem=\"01\"", " nItem=\"2\"", " nItem='3'"};
-    const auto base = Parse(Base());
-    ASSERT_TRUE(base);
+    const std::unique_ptr<Node> bases[] = {Parse(Base()), Parse(Base(true))};
+    ASSERT_TRUE(bases[0] && bases[1]);
     std::mt19937 rng(1612);
     int direct = 0;
     for (int round = 0; round < 3000 && !HasFailure(); ++round) {
-        auto doc = base->Clone();
+        auto doc = bases[round % 2]->Clone();
         for (int e = 0, edits = 1 + int(rng() % 4); e < edits; ++e) {
             std::vector<Node*> all;
             Collect(doc.get(), all);
