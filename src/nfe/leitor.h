@@ -220,9 +220,10 @@ inline int CountTrailingZeros(unsigned v)
 #endif
 }
 
-// The first '<' in [p, end), or nullptr. The runs between the tags of an
-// invoice are mostly a few bytes long: they are stepped over byte by byte
-// before the general byte search is called.
+// The first '<' in [p, end), or nullptr: sixteen bytes at a time where the
+// processor has SSE2 (every x86-64 one); elsewhere the short runs between
+// an invoice's tags are stepped over byte by byte before the general byte
+// search is called.
 inline const char* NextTagStart(const char* p, const char* end)
 {
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
@@ -242,9 +243,9 @@ inline const char* NextTagStart(const char* p, const char* end)
     return p < end ? static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p))) : nullptr;
 #endif
 }
-// Plain (case-sensitive) search: a byte search for the needle's first byte
-// and a comparison per candidate, cheaper than the general searches on the
-// short needles of tags; -1 when absent.
+// Plain (case-sensitive) search, cheaper than the general searches on the
+// short needles of tags: the places where the needle's first two bytes
+// match, sixteen at a time (SSE2), each confirmed on the rest; -1 when absent.
 qsizetype IndexOf(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0);
 // Case-insensitive (ASCII) search of an upper-case needle; -1 when absent.
 qsizetype IndexOfUpper(QByteArrayView hay, QByteArrayView upperNeedle, qsizetype from = 0);
