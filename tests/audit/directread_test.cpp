@@ -68,7 +68,9 @@ bool CheckAgainstFull(const QByteArray& bytes, const char* what)
         EXPECT_TRUE(general && *general == plain) << what << "\n" << bytes.toStdString();
     }
     const auto direct = ReadNFCeSummariesDirect(bytes);
-    if (direct) EXPECT_EQ(Describe(*direct), Full(bytes)) << what << "\n" << bytes.toStdString();
+    if (direct) {
+        EXPECT_EQ(Describe(*direct), Full(bytes)) << what << "\n" << bytes.toStdString();
+    }
     return direct.has_value();
 }
 
@@ -129,7 +131,9 @@ TEST(DirectRead, ReaderFixturesAgreeOrAreLeftToTheFullReaders)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file;
         const QByteArray bytes = f.readAll();
         const bool direct = CheckAgainstFull(bytes, c.file);
-        if (c.direct) EXPECT_TRUE(direct) << c.file;
+        if (c.direct) {
+            EXPECT_TRUE(direct) << c.file;
+        }
     }
 }
 
@@ -206,8 +210,12 @@ TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
                 if (!applies) break;
                 bytes.replace(bytes.indexOf(from), qsizetype(std::strlen(from)), to);
             }
-            if (!ascii) ASSERT_TRUE(applies) << c.name;
-            if (applies) EXPECT_EQ(CheckAgainstFull(bytes, c.name), c.direct) << c.name << (ascii ? " (ascii)" : "");
+            if (!ascii) {
+                ASSERT_TRUE(applies) << c.name;
+            }
+            if (applies) {
+                EXPECT_EQ(CheckAgainstFull(bytes, c.name), c.direct) << c.name << (ascii ? " (ascii)" : "");
+            }
         }
     }
 }
