@@ -429,13 +429,6 @@ bool DirectReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
     return true;
 }
 
-// A text field's value as TLeitor::Str gives it.
-QString Str(QByteArrayView v)
-{
-    if (v.contains('&') || v.contains('<')) return DecodeCp1252(leitor::DecodeFieldText(v));
-    return DecodeCp1252(v);
-}
-
 bool DirectReader::Read(TNFCeSummary& out)
 {
     const QByteArrayView text(d_, n_);
@@ -450,13 +443,13 @@ bool DirectReader::Read(TNFCeSummary& out)
     out.nNF = leitor::ParseIntDigits(v);
 
     if (!Field(emit_, "CNPJ", v)) return false;
-    out.emitCNPJCPF = Str(v);
+    out.emitCNPJCPF = leitor::FieldText(v);
     if (out.emitCNPJCPF.trimmed().isEmpty()) {
         if (!Field(emit_, "CPF", v)) return false;
-        out.emitCNPJCPF = Str(v);
+        out.emitCNPJCPF = leitor::FieldText(v);
     }
     if (!Field(emit_, "XNOME", v)) return false;
-    out.emitXNome = Str(v);
+    out.emitXNome = leitor::FieldText(v);
 
     if (!ReadItems(out.items)) return false;
 
@@ -469,7 +462,7 @@ bool DirectReader::Read(TNFCeSummary& out)
     if (!vNF.isEmpty()) out.vNF = leitor::ParseDecimal(vNF);
 
     if (!Field(prot_, "CHNFE", v)) return false;
-    out.chNFe = Str(v);
+    out.chNFe = leitor::FieldText(v);
     if (!Field(prot_, "DHRECBTO", v)) return false;
     out.dhRecbto = leitor::ParseDateTime(v);  // converts: checked above
     return true;

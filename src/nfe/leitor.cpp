@@ -154,6 +154,13 @@ void SetMaxIndexedSize(qsizetype bytes) { MaxIndexedSize = bytes; }
 
 qsizetype IndexOf(QByteArrayView hay, QByteArrayView needle, qsizetype from) { return Find(hay, needle, from); }
 
+QString FieldText(QByteArrayView value)
+{
+    if (value.isEmpty()) return {};
+    if (!value.contains('&') && !value.contains('<')) return Text(value);
+    return Text(DecodeFieldText(value));
+}
+
 QByteArrayView Trim(QByteArrayView s)
 {
     qsizetype b = 0, e = s.size();
@@ -1007,6 +1014,28 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
     return alvo.View();
 }
 
+namespace {
+
+// A field's trimmed value in group g: from after its opening tag at p (of
+// `abre` bytes) to its closing tag at e. Without an opening tag the value
+// starts after the last '>' before the closing one; empty when the closing
+// tag is missing or comes first.
+QByteArrayView ValueBetween(QByteArrayView g, qsizetype p, qsizetype e, qsizetype abre)
+{
+    if (e < p || e < 0) return {};
+    qsizetype start = 0;
+    if (p >= 0) {
+        start = p + abre;
+    } else {
+        for (qsizetype i = e - 1; i >= 0; --i)
+            if (g[i] == '>') { start = i + 1; break; }
+    }
+    if (e <= start) return {};
+    return Trim(g.sliced(start, e - start));
+}
+
+}  // namespace
+
 QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) const
 {
     // The usual read: a trimmed tag name, no stop tag, a group already listed.
@@ -1016,28 +1045,13 @@ QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) cons
         bool delim;
         const std::uint32_t h = HashNameDelim(tag, delim);
         const Campos::Slot& slot = campos_->Find(h, tag.data(), tl, false);
-        if (slot.namePos >= 0) {
-            const qsizetype p = slot.pos[0], e = slot.pos[3];
-            if (e < p || e < 0) return {};
-            const QByteArrayView g = grupo_.View();
-            qsizetype start;
-            if (p >= 0) {
-                start = p + tl + 2;
-            } else {
-                start = 0;
-                for (qsizetype i = e - 1; i >= 0; --i)
-                    if (g[i] == '>') { start = i + 1; break; }
-            }
-            if (e <= start) return {};
-            return Trim(g.sliced(start, e - start));
-        }
+        if (slot.namePos >= 0) return ValueBetween(grupo_.View(), slot.pos[0], slot.pos[3], tl + 2);
         if (!delim) return {};
     }
     const QByteArrayView g = grupo_.View();
     const qsizetype n = g.size();
     const QByteArrayView t = Trim(tag);
     const Tag nome({t}, true);
-    const qsizetype abre = t.size() + 2;
     qsizetype p, e;
     const QByteArrayView stop = Trim(tagParada);
     if (!stop.isEmpty()) {
@@ -1047,25 +1061,12 @@ QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) cons
     } else if (!CamposPair(nome.View(), p, e)) {
         FindPairIn(grupo_, nome.View(), p, e);
     }
-    if (e < p || e < 0) return {};
-    qsizetype start;
-    if (p >= 0) {
-        start = p + abre;
-    } else {
-        start = 0;
-        for (qsizetype i = e - 1; i >= 0; --i)
-            if (g[i] == '>') { start = i + 1; break; }
-    }
-    if (e <= start) return {};
-    return Trim(g.sliced(start, e - start));
+    return ValueBetween(g, p, e, t.size() + 2);
 }
 
 QString TLeitor::Str(QByteArrayView tag, QByteArrayView tagParada) const
 {
-    QByteArrayView v = Valor(tag, tagParada);
-    if (v.isEmpty()) return {};
-    if (!v.contains('&') && !v.contains('<')) return Text(v);
-    return Text(DecodeFieldText(v));
+    return FieldText(Valor(tag, tagParada));
 }
 
 QString TLeitor::StrOrig(QByteArrayView tag, QByteArrayView tagParada) const

@@ -184,6 +184,8 @@ namespace leitor {
 QByteArrayView Trim(QByteArrayView s);
 // Field-text decoding: CDATA markers, the five character entities and hex references.
 QByteArray DecodeFieldText(QByteArrayView value);
+// A text field's raw value as TLeitor::Str returns it: decoded, as text.
+QString FieldText(QByteArrayView value);
 // Both "." and "," as decimal separator, the last one kept; nullopt when not a number.
 std::optional<double> ParseNumber(QByteArrayView text);
 // ParseNumber rounded to four places, ties to even; 0 when not a number or out of range.
