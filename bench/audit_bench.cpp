@@ -335,7 +335,10 @@ Run measure(int sales, bool withDb)
     resetPeak();
     r.listSeconds = r.listAgainSeconds = 1e9;
     for (int k = 0; k < 3; ++k) {
-        audit.ListingCache().Clear();  // a first listing: no file known
+        // A first listing: no file known, and the grid empty as in a window
+        // just opened ("Limpar").
+        audit.ListingCache().Clear();
+        audit.SpeedButton2Click();
         t.restart();
         audit.Listar_NFCe(p.files);
         r.listSeconds = std::min(r.listSeconds, seconds(t));

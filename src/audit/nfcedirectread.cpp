@@ -7,8 +7,10 @@
 #include "nfe/notasfiscais.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -70,6 +72,35 @@ struct NameTable {
 };
 constexpr NameTable Names;
 
+// Short texts that repeat from file to file (the emitter's CNPJ and name,
+// the items' CFOP): each thread decodes a few recent ones once and shares
+// the decoded text afterwards, instead of allocating it for every file.
+// The same bytes always decode to the same text.
+class RecentTexts {
+public:
+    template <typename Decode>
+    QString Get(QByteArrayView bytes, Decode decode)
+    {
+        if (bytes.size() > 64) return decode(bytes);
+        for (const Kept& k : kept_)
+            if (k.bytes == bytes && !k.bytes.isNull()) return k.text;
+        Kept& k = kept_[next_++ % kept_.size()];
+        k.bytes = bytes.toByteArray();
+        k.text = decode(bytes);
+        return k.text;
+    }
+
+private:
+    struct Kept {
+        QByteArray bytes;
+        QString text;
+    };
+    std::array<Kept, 8> kept_;
+    std::size_t next_ = 0;
+};
+
+thread_local RecentTexts recentTexts;
+
 struct Element {
     std::int32_t start;    // '<' of the start tag
     std::int32_t inner;    // after the start tag's '>'
@@ -83,6 +114,31 @@ struct Element {
     bool empty;            // written as one empty-element tag "<name .../>"
 };
 
+// The first byte at or after q that cannot continue a name; `end` when the
+// name runs to the end.
+inline const char* NameEnd(const char* q, const char* end)
+{
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    // Sixteen bytes at a time: letters (either case), digits, '_', '-', '.'.
+    const __m128i caseBit = _mm_set1_epi8(0x20), beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
+    const __m128i before0 = _mm_set1_epi8('0' - 1), after9 = _mm_set1_epi8('9' + 1);
+    const __m128i under = _mm_set1_epi8('_'), dash = _mm_set1_epi8('-'), dot = _mm_set1_epi8('.');
+    for (; end - q >= 16; q += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i lower = _mm_or_si128(x, caseBit);
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, beforeA), _mm_cmplt_epi8(lower, afterZ));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, before0), _mm_cmplt_epi8(x, after9));
+        const __m128i punct = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, under), _mm_cmpeq_epi8(x, dash)),
+                                           _mm_cmpeq_epi8(x, dot));
+        const unsigned other =
+            ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), punct))) & 0xFFFFu;
+        if (other) return q + leitor::CountTrailingZeros(other);
+    }
+#endif
+    while (q < end && Names.rest[static_cast<unsigned char>(*q)]) ++q;
+    return q;
+}
+
 class DirectReader {
 public:
     // Lists every element of the text (which must outlive the reading);
@@ -91,20 +147,30 @@ public:
     // Gives back the room an unusually large document took.
     void Release()
     {
-        if (els_.capacity() > 65536) {
-            els_ = {};
+        if (capacity_ > 65536) {
+            els_.reset();
+            capacity_ = 0;
             dets_ = {};
-            open_ = {};
-            keys_ = {};
         }
     }
     bool Read(TNFCeSummary& out);
 
 private:
-    bool ScanStartTag(qsizetype& p, Element& e);
-    // One pass over the elements: the groups read, the items, where the
-    // items' text starts and ends, and the checks below.
-    bool Index();
+    // Invoices nest a dozen levels at most; far deeper nesting is left to the
+    // full reader rather than compared level by level.
+    static constexpr int MaxDepth = 256;
+
+    // A new element at the end of the list.
+    Element& Add()
+    {
+        if (std::size_t(count_) == capacity_) Grow();
+        return els_[std::size_t(count_)];
+    }
+    void Grow();
+    bool ScanStartTag(const char*& p, Element& e) const;
+    // What a start tag tells, as it is listed: the groups read, the items,
+    // where the items' text starts and ends.
+    void Note(const Element& e);
     bool CheckEmptyElementNames() const;
     bool Converts(const Element& e) const;
     bool ReadItems(std::vector<TNFCeItemSummary>& items) const;
@@ -127,173 +193,174 @@ private:
 
     const char* d_ = nullptr;
     qsizetype n_ = 0;
-    std::vector<Element> els_;
+    // The elements in the order of their start tags; their room is kept
+    // from document to document.
+    std::unique_ptr<Element[]> els_;
+    std::size_t capacity_ = 0;
+    int count_ = 0;
     int ide_ = -1, emit_ = -1, total_ = -1, prot_ = -1;
+    bool empties_ = false;  // some element is an empty-element tag
     std::vector<int> dets_;
-    std::vector<int> open_;  // elements whose end tag is still to come
+    int open_[MaxDepth];  // elements whose end tag is still to come
     // Per open element, one bit per name key of it and its ancestors: a
     // clear bit spares comparing a new name with every ancestor.
-    std::vector<std::uint64_t> keys_;
+    std::uint64_t keys_[MaxDepth + 1];
     qsizetype ini_ = -1, fim_ = -1;  // first "<det nItem=", first "<total"
 };
 
-bool DirectReader::ScanStartTag(qsizetype& p, Element& e)
+void DirectReader::Grow()
+{
+    const std::size_t capacity = std::max<std::size_t>(1024, capacity_ * 2);
+    auto bigger = std::make_unique_for_overwrite<Element[]>(capacity);
+    if (count_ > 0) std::memcpy(bigger.get(), els_.get(), std::size_t(count_) * sizeof(Element));
+    els_ = std::move(bigger);
+    capacity_ = capacity;
+}
+
+bool DirectReader::ScanStartTag(const char*& p, Element& e) const
 {
     // At '<' of a start tag: "<name>", "<name attr="v" ...>" or "<name .../>".
-    qsizetype q = p + 1;
-    if (q >= n_ || !Names.first[static_cast<unsigned char>(d_[q])]) return false;
-    while (q < n_ && Names.rest[static_cast<unsigned char>(d_[q])]) ++q;
-    if (q >= n_ || q - (p + 1) > 0xFFFF) return false;
-    e.start = std::int32_t(p);
-    e.name = std::int32_t(p + 1);
+    const char* const end = d_ + n_;
+    const char* q = p + 1;
+    if (q >= end || !Names.first[static_cast<unsigned char>(*q)]) return false;
+    q = NameEnd(q + 1, end);
+    if (q >= end || q - (p + 1) > 0xFFFF) return false;
+    e.start = std::int32_t(p - d_);
+    e.name = e.start + 1;
     e.nameLen = std::uint16_t(q - (p + 1));
-    e.hash = FoldHash(d_ + e.name, e.nameLen);
-    e.bare = d_[q] == '>';
+    e.hash = FoldHash(p + 1, e.nameLen);
+    e.bare = *q == '>';
     e.empty = false;
-    while (d_[q] != '>') {
-        if (d_[q] == '/') {
-            if (q + 1 >= n_ || d_[q + 1] != '>') return false;
+    while (*q != '>') {
+        if (*q == '/') {
+            if (q + 1 >= end || q[1] != '>') return false;
             e.empty = true;
             ++q;
             break;
         }
-        if (d_[q] != ' ') return false;
-        while (q < n_ && d_[q] == ' ') ++q;
-        if (q >= n_) return false;
-        if (d_[q] == '>' || d_[q] == '/') continue;
+        if (*q != ' ') return false;
+        while (q < end && *q == ' ') ++q;
+        if (q >= end) return false;
+        if (*q == '>' || *q == '/') continue;
         // An attribute: name="value" or name='value', no '<' in the value.
-        const qsizetype a = q;
-        while (q < n_ && Names.attr[static_cast<unsigned char>(d_[q])]) ++q;
-        if (q == a || q + 1 >= n_ || d_[q] != '=' || (d_[q + 1] != '"' && d_[q + 1] != '\'')) return false;
-        const char quote = d_[q + 1];
-        const void* end = std::memchr(d_ + q + 2, quote, std::size_t(n_ - q - 2));
-        if (!end) return false;
-        const qsizetype v = q + 2;
-        q = static_cast<const char*>(end) - d_;
-        if (std::memchr(d_ + v, '<', std::size_t(q - v))) return false;
+        const char* const a = q;
+        while (q < end && Names.attr[static_cast<unsigned char>(*q)]) ++q;
+        if (q == a || q + 1 >= end || *q != '=' || (q[1] != '"' && q[1] != '\'')) return false;
+        const char quote = q[1];
+        const char* const v = q + 2;
+        q = static_cast<const char*>(std::memchr(v, quote, std::size_t(end - v)));
+        if (!q || std::memchr(v, '<', std::size_t(q - v))) return false;
         ++q;
-        if (q >= n_ || (d_[q] != ' ' && d_[q] != '>' && d_[q] != '/')) return false;
+        if (q >= end || (*q != ' ' && *q != '>' && *q != '/')) return false;
     }
-    e.inner = std::int32_t(q + 1);
+    e.inner = std::int32_t(q + 1 - d_);
     p = q + 1;
     return true;
+}
+
+void DirectReader::Note(const Element& e)
+{
+    static constexpr QByteArrayView head = "<det nItem=";
+    const char* const name = d_ + e.name;
+    // Every '<' of the text opens a listed tag, an end tag or a CDATA
+    // section, so the first "<det nItem=" and the first "<total" are start
+    // tags of listed elements.
+    if (*name == 't' && fim_ < 0 && e.nameLen >= 5 && std::memcmp(name, "total", 5) == 0) fim_ = e.start;
+    int* group = nullptr;
+    switch (e.nameLen) {
+    case 3:
+        if (ini_ < 0 && QByteArrayView(d_ + e.start, e.inner - e.start).startsWith(head)) ini_ = e.start;
+        if (e.empty) return;
+        if (NameIs(e, "ide")) group = &ide_;
+        else if (NameIs(e, "det")) dets_.push_back(count_);
+        break;
+    case 4: group = NameIs(e, "emit") ? &emit_ : nullptr; break;
+    case 5: group = NameIs(e, "total") ? &total_ : nullptr; break;
+    case 7: group = NameIs(e, "protNFe") ? &prot_ : nullptr; break;
+    default: return;
+    }
+    if (group && *group < 0 && !e.empty) *group = count_;
 }
 
 bool DirectReader::Scan(const QByteArray& text)
 {
     d_ = text.constData();
     n_ = text.size();
-    els_.clear();
+    count_ = 0;
     dets_.clear();
     ide_ = emit_ = total_ = prot_ = -1;
     ini_ = fim_ = -1;
+    empties_ = false;
     if (n_ >= INT32_MAX / 2) return false;
-    std::vector<int>& open = open_;
-    std::vector<std::uint64_t>& keys = keys_;
-    open.clear();
-    keys.assign(1, 0);
+    const char* const end = d_ + n_;
+    int depth = 0;
+    keys_[0] = 0;
     bool rootDone = false;
-    qsizetype p = 0;
+    const char* p = d_;
     for (;;) {
-        const char* hit = leitor::NextTagStart(d_ + p, d_ + n_);
+        const char* const hit = leitor::NextTagStart(p, end);
         // Text outside the root element may only be blank.
-        const qsizetype to = hit ? hit - d_ : n_;
-        if (open.empty())
-            for (qsizetype i = p; i < to; ++i)
-                if (static_cast<unsigned char>(d_[i]) > ' ') return false;
+        if (depth == 0)
+            for (const char* t = p, *to = hit ? hit : end; t < to; ++t)
+                if (static_cast<unsigned char>(*t) > ' ') return false;
         if (!hit) break;
-        p = to;
-        if (p + 1 >= n_) return false;
-        const char c = d_[p + 1];
+        p = hit;
+        if (end - p < 2) return false;
+        const char c = p[1];
         if (c == '/') {
             // "</name>" closing the innermost open element, same name and case.
-            if (open.empty()) return false;
-            Element& e = els_[std::size_t(open.back())];
-            const qsizetype q = p + 2 + e.nameLen;
-            if (q >= n_ || d_[q] != '>' || !SameBytes(d_ + p + 2, d_ + e.name, e.nameLen)) return false;
-            e.close = std::int32_t(p);
-            e.next = std::int32_t(els_.size());
-            e.leaf = e.leaf && e.next == open.back() + 1;
-            open.pop_back();
-            keys.pop_back();
-            if (open.empty()) rootDone = true;
+            if (depth == 0) return false;
+            const int i = open_[depth - 1];
+            Element& e = els_[std::size_t(i)];
+            const char* const q = p + 2 + e.nameLen;
+            if (q >= end || *q != '>' || !SameBytes(p + 2, d_ + e.name, e.nameLen)) return false;
+            e.close = std::int32_t(p - d_);
+            e.next = count_;
+            e.leaf = e.leaf && count_ == i + 1;
+            if (!Converts(e)) return false;
+            if (--depth == 0) rootDone = true;
             p = q + 1;
         } else if (c == '!') {
             // Only CDATA sections inside an element, holding no '<'.
             static constexpr std::string_view cdata = "<![CDATA[";
-            if (open.empty() || n_ - p < qsizetype(cdata.size())
-                || std::memcmp(d_ + p, cdata.data(), cdata.size()) != 0)
+            if (depth == 0 || end - p < qsizetype(cdata.size()) || std::memcmp(p, cdata.data(), cdata.size()) != 0)
                 return false;
-            const qsizetype from = p + qsizetype(cdata.size());
-            const qsizetype end = leitor::IndexOf(QByteArrayView(d_, n_), "]]>", from);
-            if (end < 0 || std::memchr(d_ + from, '<', std::size_t(end - from))) return false;
-            els_[std::size_t(open.back())].leaf = false;
-            p = end + 3;
+            const qsizetype from = p - d_ + qsizetype(cdata.size());
+            const qsizetype close = leitor::IndexOf(QByteArrayView(d_, n_), "]]>", from);
+            if (close < 0 || std::memchr(d_ + from, '<', std::size_t(close - from))) return false;
+            els_[std::size_t(open_[depth - 1])].leaf = false;
+            p = d_ + close + 3;
         } else {
-            if (rootDone && open.empty()) return false;  // a second root
-            Element e{};
+            if (rootDone && depth == 0) return false;  // a second root
+            Element& e = Add();
             if (!ScanStartTag(p, e)) return false;
             if (e.empty) {
-                if (open.empty()) return false;
+                if (depth == 0) return false;
                 e.close = e.inner;
-                e.next = std::int32_t(els_.size() + 1);
+                e.next = count_ + 1;
                 e.leaf = true;
-                els_.push_back(e);
+                empties_ = true;
+                Note(e);
+                ++count_;
                 continue;
             }
-            // Invoices nest a dozen levels at most; far deeper nesting is
-            // left to the full reader rather than compared level by level.
-            if (open.size() >= 256) return false;
+            if (depth >= MaxDepth) return false;
             // No element inside one of the same name, in any case: the
             // substring searches pair a name's first start and end tags.
             const std::uint64_t bit = std::uint64_t(1) << ((e.hash ^ e.hash >> 8 ^ e.hash >> 16) & 63);
-            if (keys.back() & bit)
-                for (int o : open) {
-                    const Element& a = els_[std::size_t(o)];
+            if (keys_[depth] & bit)
+                for (int k = 0; k < depth; ++k) {
+                    const Element& a = els_[std::size_t(open_[k])];
                     if (a.hash == e.hash && a.nameLen == e.nameLen && SameFolded(d_ + a.name, d_ + e.name, e.nameLen))
                         return false;
                 }
             e.leaf = true;
-            keys.push_back(keys.back() | bit);
-            open.push_back(int(els_.size()));
-            els_.push_back(e);
+            Note(e);
+            keys_[depth + 1] = keys_[depth] | bit;
+            open_[depth++] = count_++;
         }
     }
-    return rootDone && open.empty() && Index();
-}
-
-bool DirectReader::Index()
-{
-    static constexpr QByteArrayView head = "<det nItem=";
-    bool empties = false;
-    for (int i = 0; i < int(els_.size()); ++i) {
-        const Element& e = els_[std::size_t(i)];
-        // Every '<' of the text opens a listed tag, an end tag or a CDATA
-        // section, so the first "<det nItem=" and the first "<total" are
-        // start tags of listed elements.
-        if (ini_ < 0 && e.nameLen == 3 && QByteArrayView(d_ + e.start, e.inner - e.start).startsWith(head))
-            ini_ = e.start;
-        if (fim_ < 0 && d_[e.name] == 't' && e.nameLen >= 5 && std::memcmp(d_ + e.name, "total", 5) == 0)
-            fim_ = e.start;
-        if (e.empty) {
-            empties = true;
-            continue;
-        }
-        if (!Converts(e)) return false;
-        int* group = nullptr;
-        switch (e.nameLen) {
-        case 3:
-            if (NameIs(e, "ide")) group = &ide_;
-            else if (NameIs(e, "det")) dets_.push_back(i);
-            break;
-        case 4: if (NameIs(e, "emit")) group = &emit_; break;
-        case 5: if (NameIs(e, "total")) group = &total_; break;
-        case 7: if (NameIs(e, "protNFe")) group = &prot_; break;
-        default: break;
-        }
-        if (group && *group < 0) *group = i;
-    }
-    return !empties || CheckEmptyElementNames();
+    return rootDone && depth == 0 && (!empties_ || CheckEmptyElementNames());
 }
 
 // An empty-element tag must not share its name with an element that has
@@ -302,13 +369,14 @@ bool DirectReader::Index()
 // reader), so that a document of many such tags costs no more than sorting.
 bool DirectReader::CheckEmptyElementNames() const
 {
+    const Element* const els = els_.get();
     std::vector<std::uint32_t> named;
-    named.reserve(els_.size());
-    for (const Element& e : els_)
-        if (!e.empty) named.push_back(e.hash);
+    named.reserve(std::size_t(count_));
+    for (const Element* e = els; e != els + count_; ++e)
+        if (!e->empty) named.push_back(e->hash);
     std::sort(named.begin(), named.end());
-    for (const Element& e : els_)
-        if (e.empty && std::binary_search(named.begin(), named.end(), e.hash)) return false;
+    for (const Element* e = els; e != els + count_; ++e)
+        if (e->empty && std::binary_search(named.begin(), named.end(), e->hash)) return false;
     return true;
 }
 
@@ -421,7 +489,7 @@ bool DirectReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
             buf = v.toByteArray().replace("\r\n", "");
             return buf;
         };
-        item.CFOP = DecodeCp1252(semQuebras(cfop));
+        item.CFOP = recentTexts.Get(semQuebras(cfop), DecodeCp1252);
         if (const QByteArrayView v = semQuebras(vProd); !v.isEmpty()) item.vProd = leitor::ParseDecimal(v);
         if (const QByteArrayView v = semQuebras(vDesc); !v.isEmpty()) item.vDesc = leitor::ParseDecimal(v);
         items.push_back(std::move(item));
@@ -443,13 +511,13 @@ bool DirectReader::Read(TNFCeSummary& out)
     out.nNF = leitor::ParseIntDigits(v);
 
     if (!Field(emit_, "CNPJ", v)) return false;
-    out.emitCNPJCPF = leitor::FieldText(v);
+    out.emitCNPJCPF = recentTexts.Get(v, leitor::FieldText);
     if (out.emitCNPJCPF.trimmed().isEmpty()) {
         if (!Field(emit_, "CPF", v)) return false;
-        out.emitCNPJCPF = leitor::FieldText(v);
+        out.emitCNPJCPF = recentTexts.Get(v, leitor::FieldText);
     }
     if (!Field(emit_, "XNOME", v)) return false;
-    out.emitXNome = leitor::FieldText(v);
+    out.emitXNome = recentTexts.Get(v, leitor::FieldText);
 
     if (!ReadItems(out.items)) return false;
 
@@ -486,8 +554,25 @@ bool PlainNFCeDocumentText(const QByteArray& bytes, QByteArray& text)
     }
     static constexpr QByteArrayView ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
     const QByteArrayView body(d + start, n - start);
-    notasfiscais::EndMarkers markers;
-    std::vector<qsizetype> names;  // namespace declarations, in the body
+    // Scratch lists kept per thread: most files need no allocation here.
+    thread_local notasfiscais::EndMarkers markers;
+    thread_local std::vector<qsizetype> names;  // namespace declarations, in the body
+    thread_local std::vector<QByteArrayView> docs;
+    struct Scratch {
+        // An unusual text's lists do not keep their room.
+        ~Scratch()
+        {
+            constexpr std::size_t most = 4096;
+            if (names.capacity() > most || docs.capacity() > most || markers.nfe.capacity() > most
+                || markers.nfeProc.capacity() > most || markers.procNFe.capacity() > most) {
+                names = {};
+                docs = {};
+                markers = {};
+            }
+        }
+    } scratch;
+    markers.Clear();
+    names.clear();
     // At a place of the bytes: false for what sends them the general way.
     auto look = [&](qsizetype p, bool lt, bool space, bool big) {
         if (big) {  // "NOTAFISCAL" or "NOTA FISCAL": a TXT-layout header word
@@ -532,7 +617,7 @@ bool PlainNFCeDocumentText(const QByteArray& bytes, QByteArray& text)
         if (!look(i, c == '<' && next == '/', c == ' ' && next == 'x', c == 'N' && next == 'O')) return false;
     }
     // One document, as SplitDocuments cuts the decoded text.
-    const std::vector<QByteArrayView> docs = notasfiscais::CutDocuments(body, markers);
+    notasfiscais::CutDocuments(body, markers, docs);
     if (docs.size() != 1) return false;
     const qsizetype from = docs[0].data() - body.data(), to = from + docs[0].size();
     // The document without its default namespace declarations.
@@ -556,12 +641,14 @@ std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesDirect(const QByteArra
     // One reader per thread: its element lists keep their room from file to file.
     thread_local DirectReader reader;
     {
-        // The usual bytes: one document prepared in one pass.
-        QByteArray t;
+        // The usual bytes: one document prepared in one pass, into a buffer
+        // kept per thread.
+        thread_local QByteArray t;
         if (PlainNFCeDocumentText(bytes, t)) {
             std::vector<TNFCeSummary> out(1);
             const bool read = reader.Scan(t) && reader.Read(out[0]);
             reader.Release();
+            if (t.capacity() > (qsizetype(1) << 20)) t = QByteArray();
             if (!read) return std::nullopt;
             return out;
         }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 TNFCeSummary summaryOf(const TNFe& nfe)
@@ -38,15 +40,36 @@ struct ClearOnExit {
 
 QByteArray ReadNFCeBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw VerixaError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw VerixaError(QStringLiteral("Cannot read file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray bytes;
+    ReadNFCeBytes(path, bytes);
     return bytes;
+}
+
+void ReadNFCeBytes(const QString& path, QByteArray& into)
+{
+    QFile file(path);
+    const auto fail = [&](const char* what) {
+        return VerixaError(QStringLiteral("%1 \"%2\". %3")
+                               .arg(QLatin1String(what), QDir::toNativeSeparators(path), file.errorString()));
+    };
+    // Unbuffered: the bytes go straight into `into`, not through the
+    // device's own buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw fail("Cannot open file");
+    // The size the file has now and one byte more, so that one read gets it
+    // all and the next one meets the end; a file that grew meanwhile is
+    // read on to its new end, as reading everything does.
+    const qsizetype size = qsizetype(std::max<qint64>(0, file.size())) + 1;
+    if (into.capacity() < size) into.reserve(std::max<qsizetype>(size, 8192));
+    into.resize(size);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == into.size()) into.resize(into.size() * 2);
+        const qint64 n = file.read(into.data() + got, into.size() - got);
+        if (n < 0) throw fail("Cannot read file");
+        if (n == 0) break;
+        got += qsizetype(n);
+    }
+    into.resize(got);
 }
 
 bool ReadNFCeDocuments(TNotasFiscais& notas, QByteArray bytes, const QString& path,

@@ -19,6 +19,9 @@ bool ReadNFCeFile(TNotasFiscais& notas, const QString& path, std::vector<TNFCeSu
 // The two steps of ReadNFCeFile: the file's bytes (VerixaError when it cannot
 // be opened or read), then the documents read from them.
 QByteArray ReadNFCeBytes(const QString& path);
+// The same into `into`, whose room is reused when it is large enough: a
+// listing reads thousands of files into one buffer per thread.
+void ReadNFCeBytes(const QString& path, QByteArray& into);
 bool ReadNFCeDocuments(TNotasFiscais& notas, QByteArray bytes, const QString& path,
                        std::vector<TNFCeSummary>& documents);
 // ReadNFCeDocuments with every file through the full readers (no reading

@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 // What reading a file's bytes gave the listing, kept by a 128-bit digest of
@@ -47,15 +46,24 @@ public:
     static constexpr std::size_t MaxEntries = 100000;
 
 private:
-    struct DigestHash {
-        std::size_t operator()(const Digest& d) const { return std::size_t(d.low ^ (d.high * 0x9E3779B97F4A7C15ull)); }
-    };
     // The entries in shares by digest, each with its own lock, so that the
-    // workers of a listing seldom wait for one another.
+    // workers of a listing seldom wait for one another. A share is an open
+    // table probed from the digest's low bits (digests are uniform already),
+    // so a look-up mostly touches one slot.
     static constexpr std::size_t Shares = 16;
+    struct Slot {
+        Digest digest;
+        Entry entry;
+        bool used = false;
+    };
     struct alignas(64) Share {
         mutable std::mutex mutex;
-        std::unordered_map<Digest, Entry, DigestHash> entries;
+        std::vector<Slot> table;  // a power of two in size, at most half used
+        std::size_t used = 0;
+        // The slot holding `digest`, or the free one where it would go; the
+        // table must have a free slot.
+        Slot& SlotFor(const Digest& digest);
+        const Slot* Find(const Digest& digest) const;
     };
     std::array<Share, Shares> shares_;
     Share& ShareOf(const Digest& d) { return shares_[std::size_t(d.high % Shares)]; }

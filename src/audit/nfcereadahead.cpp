@@ -64,7 +64,15 @@ TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString
 {
     Outcome out;
     try {
-        QByteArray bytes = ReadNFCeBytes(path);
+        // One buffer per thread for the bytes of every file it reads.
+        thread_local QByteArray bytes;
+        struct Trim {  // an unusually large file does not keep its room
+            ~Trim()
+            {
+                if (bytes.capacity() > (qsizetype(1) << 20)) bytes = QByteArray();
+            }
+        } trim;
+        ReadNFCeBytes(path, bytes);
         std::optional<TNFCeListingCache::Digest> digest;
         if (cache_) {
             digest = TNFCeListingCache::DigestOf(bytes);
@@ -75,7 +83,7 @@ TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString
             }
         }
         std::vector<TNFCeSummary> documents;
-        out.accepted = ReadNFCeDocuments(notas, std::move(bytes), path, documents);
+        out.accepted = ReadNFCeDocuments(notas, bytes, path, documents);
         out.documents = std::make_shared<const std::vector<TNFCeSummary>>(std::move(documents));
         if (cache_) cache_->Store(*digest, out.accepted, out.documents);
     } catch (...) {

@@ -228,6 +228,13 @@ QByteArray ReaderText(const QByteArray& documento)
 
 std::vector<QByteArrayView> CutDocuments(QByteArrayView text, const EndMarkers& markers)
 {
+    std::vector<QByteArrayView> docs;
+    CutDocuments(text, markers, docs);
+    return docs;
+}
+
+void CutDocuments(QByteArrayView text, const EndMarkers& markers, std::vector<QByteArrayView>& docs)
+{
     // Each marker yields its next occurrence at or after the current start.
     // Trimming the text's end never cuts a marker (they end in '>'), so the
     // positions stay valid.
@@ -241,7 +248,7 @@ std::vector<QByteArrayView> CutDocuments(QByteArrayView text, const EndMarkers& 
         }
     };
     Marca nfe{markers.nfe}, nfeProc{markers.nfeProc}, procNFe{markers.procNFe};
-    std::vector<QByteArrayView> docs;
+    docs.clear();
     qsizetype ini = 0;
     qsizetype fim = text.size();
     while (nfe.Em(ini) >= 0) {
@@ -255,7 +262,6 @@ std::vector<QByteArrayView> CutDocuments(QByteArrayView text, const EndMarkers& 
         while (fim > ini && static_cast<unsigned char>(text[fim - 1]) <= ' ') --fim;
         text = text.first(fim);
     }
-    return docs;
 }
 
 bool EndMarkers::AddAt(QByteArrayView text, qsizetype p)

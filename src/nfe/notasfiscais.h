@@ -92,7 +92,14 @@ struct EndMarkers {
     std::vector<qsizetype> nfe, nfeProc, procNFe;
     // Lists the marker that starts at p, if one does; true when it did.
     bool AddAt(QByteArrayView text, qsizetype p);
+    void Clear()
+    {
+        nfe.clear();
+        nfeProc.clear();
+        procNFe.clear();
+    }
 };
 // SplitDocuments' cutting rule on markers already found.
 std::vector<QByteArrayView> CutDocuments(QByteArrayView text, const EndMarkers& markers);
+void CutDocuments(QByteArrayView text, const EndMarkers& markers, std::vector<QByteArrayView>& docs);
 }

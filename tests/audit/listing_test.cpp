@@ -3,6 +3,7 @@
 
 #include "audit/listinggrid.h"
 #include "audit/nfceaudit.h"
+#include "audit/nfcefile.h"
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 #include "nfe/notasfiscais.h"
@@ -259,6 +260,33 @@ TEST_F(Listing, UnreadableFileStopsTheListingAndSaysWhichAndWhy)
     EXPECT_EQ(view.Label("LBTotNFCe"), "120,90");
     EXPECT_EQ(status.texts.last(), "");
     EXPECT_FALSE(audit.Busy());
+}
+
+// The listing reads every file into one buffer per thread: each read gives
+// exactly that file's bytes, whether the buffer held a longer, a shorter or
+// no file before, and a file that cannot be opened gives the error text.
+TEST_F(Listing, OneBufferReadsEachFileExactly)
+{
+    QByteArray buffer;
+    for (const qsizetype size : {5000, 0, 70000, 3, 4096, 1}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) bytes[i] = char('a' + (i * 7 + size) % 26);
+        const QString path = dir.filePath(QStringLiteral("f%1.xml").arg(size));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        ReadNFCeBytes(path, buffer);
+        EXPECT_EQ(buffer, bytes) << size;
+        EXPECT_EQ(ReadNFCeBytes(path), bytes) << size;
+    }
+    try {
+        ReadNFCeBytes(dir.filePath("gone.xml"), buffer);
+        ADD_FAILURE() << "no error";
+    } catch (const VerixaError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot open file \"")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("gone.xml")) << e.Message().toStdString();
+    }
 }
 
 // Mended fault: commands do not nest. A click handled while the status
