@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the listing's direct reading of NFC-e figures and
-// checks it against the full readers: whenever the direct reading answers,
+// checks it against the full readers: whenever the direct reading answers
+// (in place or after the one-pass preparation),
 // the full readers must accept the bytes and give the same figures,
 // document by document; and whenever the one-pass preparation answers, its
 // text must be the general preparation's.

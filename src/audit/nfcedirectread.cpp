@@ -143,7 +143,19 @@ class DirectReader {
 public:
     // Lists every element of the text (which must outlive the reading);
     // false when it is not of the plain shape.
-    bool Scan(const QByteArray& text);
+    bool Scan(QByteArrayView text) { return Scan(text, false); }
+    // The same on a document's own bytes, before the default namespace
+    // declarations are taken out (see ReadInPlace): those declarations are
+    // counted, a start tag that only holds one counts as bare, and the
+    // positions of the end markers that cut documents are listed.
+    bool ScanInPlace(QByteArrayView bytes) { return Scan(bytes, true); }
+    // After ScanInPlace: namespace declarations met as attributes, the end
+    // of the last one, and the end markers met.
+    qsizetype NamespaceAttributes() const { return nsCount_; }
+    qsizetype NamespaceEnd() const { return nsEnd_; }
+    const notasfiscais::EndMarkers& Markers() const { return markers_; }
+    // The offset just after the root element's end tag.
+    qsizetype RootEnd() const { return rootEnd_; }
     // Gives back the room an unusually large document took.
     void Release()
     {
@@ -156,6 +168,7 @@ public:
     bool Read(TNFCeSummary& out);
 
 private:
+    bool Scan(QByteArrayView text, bool inPlace);
     // Invoices nest a dozen levels at most; far deeper nesting is left to the
     // full reader rather than compared level by level.
     static constexpr int MaxDepth = 256;
@@ -167,12 +180,24 @@ private:
         return els_[std::size_t(count_)];
     }
     void Grow();
-    bool ScanStartTag(const char*& p, Element& e) const;
+    bool ScanStartTag(const char*& p, Element& e);
     // What a start tag tells, as it is listed: the groups read, the items,
     // where the items' text starts and ends.
     void Note(const Element& e);
     bool CheckEmptyElementNames() const;
     bool Converts(const Element& e) const;
+    // Lists the end tag at p if it is one of the markers documents are cut
+    // at ("</NFe>", "</nfeProc>", "</procNFe>": end tags only, as no other
+    // '<' is left in a text of the plain shape).
+    void NoteEndMarker(const Element& e, qsizetype p)
+    {
+        if (e.nameLen == 3) {
+            if (NameIs(e, "NFe")) markers_.nfe.push_back(p);
+        } else if (e.nameLen == 7) {
+            if (NameIs(e, "nfeProc")) markers_.nfeProc.push_back(p);
+            else if (NameIs(e, "procNFe")) markers_.procNFe.push_back(p);
+        }
+    }
     bool ReadItems(std::vector<TNFCeItemSummary>& items) const;
 
     bool NameIs(const Element& e, std::string_view name) const
@@ -206,7 +231,13 @@ private:
     // clear bit spares comparing a new name with every ancestor.
     std::uint64_t keys_[MaxDepth + 1];
     qsizetype ini_ = -1, fim_ = -1;  // first "<det nItem=", first "<total"
+    bool inPlace_ = false;
+    qsizetype nsCount_ = 0, nsEnd_ = 0, rootEnd_ = 0;
+    notasfiscais::EndMarkers markers_;
 };
+
+// The default namespace declaration the reader's text goes without.
+constexpr std::string_view DefaultNamespace = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
 void DirectReader::Grow()
 {
@@ -217,7 +248,7 @@ void DirectReader::Grow()
     capacity_ = capacity;
 }
 
-bool DirectReader::ScanStartTag(const char*& p, Element& e) const
+bool DirectReader::ScanStartTag(const char*& p, Element& e)
 {
     // At '<' of a start tag: "<name>", "<name attr="v" ...>" or "<name .../>".
     const char* const end = d_ + n_;
@@ -239,6 +270,18 @@ bool DirectReader::ScanStartTag(const char*& p, Element& e) const
             break;
         }
         if (*q != ' ') return false;
+        if (inPlace_ && std::size_t(end - q) > DefaultNamespace.size()
+            && std::memcmp(q, DefaultNamespace.data(), DefaultNamespace.size()) == 0) {
+            // A default namespace declaration: the text the reader searches
+            // goes without it, so a tag holding only this one is bare there.
+            const char* const after = q + DefaultNamespace.size();
+            if (*after != ' ' && *after != '>' && *after != '/') return false;
+            if (q == p + 1 + e.nameLen && *after == '>') e.bare = true;
+            ++nsCount_;
+            nsEnd_ = after - d_;
+            q = after;
+            continue;
+        }
         while (q < end && *q == ' ') ++q;
         if (q >= end) return false;
         if (*q == '>' || *q == '/') continue;
@@ -282,10 +325,13 @@ void DirectReader::Note(const Element& e)
     if (group && *group < 0 && !e.empty) *group = count_;
 }
 
-bool DirectReader::Scan(const QByteArray& text)
+bool DirectReader::Scan(QByteArrayView text, bool inPlace)
 {
-    d_ = text.constData();
+    d_ = text.data();
     n_ = text.size();
+    inPlace_ = inPlace;
+    nsCount_ = nsEnd_ = rootEnd_ = 0;
+    markers_.Clear();
     count_ = 0;
     dets_.clear();
     ide_ = emit_ = total_ = prot_ = -1;
@@ -318,7 +364,11 @@ bool DirectReader::Scan(const QByteArray& text)
             e.next = count_;
             e.leaf = e.leaf && count_ == i + 1;
             if (!Converts(e)) return false;
-            if (--depth == 0) rootDone = true;
+            if (inPlace_) NoteEndMarker(e, p - d_);
+            if (--depth == 0) {
+                rootDone = true;
+                rootEnd_ = q + 1 - d_;
+            }
             p = q + 1;
         } else if (c == '!') {
             // Only CDATA sections inside an element, holding no '<'.
@@ -636,13 +686,99 @@ bool PlainNFCeDocumentText(const QByteArray& bytes, QByteArray& text)
     return true;
 }
 
+namespace {
+
+// One reader per thread: its element lists keep their room from file to file.
+thread_local DirectReader reader;
+
+// The bytes a document is read from in place: ASCII only, no '&' (both need
+// the reader's decoding first) and no TXT-layout header word. Counts the
+// default namespace declarations in them. False for other bytes.
+bool PlainBytes(QByteArrayView bytes, qsizetype& declarations)
+{
+    const char* d = bytes.data();
+    const qsizetype n = bytes.size();
+    const QByteArrayView ns(DefaultNamespace.data(), qsizetype(DefaultNamespace.size()));
+    declarations = 0;
+    // At "NO" or " x": false for a header word; counts a declaration.
+    const auto look = [&](qsizetype p) {
+        const QByteArrayView rest = bytes.sliced(p);
+        if (d[p] == 'N') return !rest.startsWith("NOTAFISCAL") && !rest.startsWith("NOTA FISCAL");
+        if (rest.startsWith(ns)) ++declarations;
+        return true;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    const __m128i amp = _mm_set1_epi8('&'), bigN = _mm_set1_epi8('N'), bigO = _mm_set1_epi8('O');
+    const __m128i blank = _mm_set1_epi8(' '), x = _mm_set1_epi8('x');
+    for (; i + 17 <= n; i += 16) {
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1));
+        if (_mm_movemask_epi8(_mm_or_si128(x0, _mm_cmpeq_epi8(x0, amp)))) return false;
+        const __m128i pairs = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(x0, bigN), _mm_cmpeq_epi8(x1, bigO)),
+                                           _mm_and_si128(_mm_cmpeq_epi8(x0, blank), _mm_cmpeq_epi8(x1, x)));
+        for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
+            if (!look(i + leitor::CountTrailingZeros(m))) return false;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = d[i];
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '&') return false;
+        const char next = i + 1 < n ? d[i + 1] : 0;
+        if (((c == 'N' && next == 'O') || (c == ' ' && next == 'x')) && !look(i)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesInPlace(const QByteArray& bytes)
+{
+    // The text the reader would search is these bytes after the declaration,
+    // cut at the end of the one document and without its default namespace
+    // declarations. Where every such declaration is an attribute before the
+    // first "infNFe" and the document is the root element, every search the
+    // reading makes finds the same elements and values in the bytes as they
+    // are, so no text is prepared.
+    qsizetype declarations = 0;
+    if (!PlainBytes(bytes, declarations)) return std::nullopt;
+    qsizetype start = 0;
+    if (const qsizetype d0 = leitor::IndexOf(bytes, "<?"); d0 >= 0) {
+        if (const qsizetype e = leitor::IndexOf(bytes, "?>", d0 + 2); e >= 0) {
+            if (d0 != 0 || !leitor::IsUtf8Declared(bytes)) return std::nullopt;
+            // Nothing in the declaration that could start a tag or a namespace.
+            // Nothing in the declaration that could start a tag or be taken
+            // for a namespace declaration.
+            const QByteArrayView declaration = QByteArrayView(bytes).first(e);
+            if (declaration.lastIndexOf('<') != 0 || declaration.contains(" x")) return std::nullopt;
+            start = e + 2;
+        }
+    }
+    const QByteArrayView body = QByteArrayView(bytes).sliced(start);
+
+    std::vector<TNFCeSummary> out(1);
+    struct Release {
+        ~Release() { reader.Release(); }
+    } release;
+    if (!reader.ScanInPlace(body) || reader.NamespaceAttributes() != declarations) return std::nullopt;
+    if (declarations > 0) {
+        const qsizetype inf = leitor::IndexOf(body, "infNFe");
+        if (inf < reader.NamespaceEnd()) return std::nullopt;
+    }
+    // One document, which is the root element, as the documents are cut.
+    thread_local std::vector<QByteArrayView> docs;
+    notasfiscais::CutDocuments(body, reader.Markers(), docs);
+    if (docs.size() != 1 || docs[0].data() != body.data() || docs[0].size() != reader.RootEnd()) return std::nullopt;
+    if (!reader.Read(out[0])) return std::nullopt;
+    return out;
+}
+
 std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesDirect(const QByteArray& bytes)
 {
-    // One reader per thread: its element lists keep their room from file to file.
-    thread_local DirectReader reader;
+    if (std::optional<std::vector<TNFCeSummary>> direct = ReadNFCeSummariesInPlace(bytes)) return direct;
     {
-        // The usual bytes: one document prepared in one pass, into a buffer
-        // kept per thread.
+        // Other usual bytes: one document prepared in one pass, into a
+        // buffer kept per thread.
         thread_local QByteArray t;
         if (PlainNFCeDocumentText(bytes, t)) {
             std::vector<TNFCeSummary> out(1);

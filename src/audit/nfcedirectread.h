@@ -22,6 +22,12 @@
 // figures gives, document by document; the file is then always accepted.
 std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesDirect(const QByteArray& bytes);
 
+// The same for the usual bytes of a single document (ASCII only, no '&', a
+// UTF-8 declaration first or none, default namespace declarations only as
+// attributes before "infNFe"), read where they are without preparing a text;
+// nullopt for any other bytes. Exposed for its tests.
+std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesInPlace(const QByteArray& bytes);
+
 // For the usual bytes (ASCII only, no '&', no TXT-layout header words, a
 // UTF-8 declaration first or none, one document), the text the document
 // reader searches, made in one pass and one copy: the same bytes the

@@ -58,10 +58,13 @@ std::optional<QByteArray> GeneralText(const QByteArray& bytes)
 }
 
 // The properties: the one-pass preparation gives the general preparation's
-// text, and a direct answer equals the full readers' figures. Returns
-// whether there was a direct answer.
+// text, and a direct answer, in place or not, equals the full readers'
+// figures. Returns whether there was a direct answer.
 bool CheckAgainstFull(const QByteArray& bytes, const char* what)
 {
+    if (const auto inPlace = ReadNFCeSummariesInPlace(bytes)) {
+        EXPECT_EQ(Describe(*inPlace), Full(bytes)) << what << " (in place)\n" << bytes.toStdString();
+    }
     QByteArray plain;
     if (PlainNFCeDocumentText(bytes, plain)) {
         const std::optional<QByteArray> general = GeneralText(bytes);
@@ -104,6 +107,7 @@ TEST(DirectRead, EveryDemoFileIsReadDirectlyWithTheFullReadersFigures)
         EXPECT_TRUE(CheckAgainstFull(xml, "demo")) << sale.nfceNum;
         QByteArray text;
         EXPECT_TRUE(PlainNFCeDocumentText(xml, text)) << sale.nfceNum;
+        EXPECT_TRUE(ReadNFCeSummariesInPlace(xml)) << sale.nfceNum;
     }
     EXPECT_GT(files, 100);
 }
@@ -197,6 +201,13 @@ TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
         {"end tag in other case", "<tpNF>1</tpNF>", "<tpNF>1</TPNF>", false},
         {"stray end marker after the document", "</nfeProc>", "</nfeProc>" "</nfeProc>", true},
         {"end marker inside the document", "<tpNF>1</tpNF>", "<tpNF>1</tpNF></NFe>", false},
+        // Default namespace declarations the reader's text goes without.
+        {"namespace on an item", "<det nItem=\"1\">", "<det nItem=\"1\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">", true},
+        {"namespace on a read field", "<vNF>", "<vNF xmlns=\"http://www.portalfiscal.inf.br/nfe\">", true},
+        {"namespace in a text", "ITEM", "I xmlns=\"http://www.portalfiscal.inf.br/nfe\" M", true},
+        {"namespace splitting an attribute", "Id=\"NFe", "Id=\"NFe\" xmlns=\"http://www.portalfiscal.inf.br/nfe\" k=\"", false},
+        {"namespace on infNFe", "<infNFe versao", "<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao", true},
+        {"namespace and blanks in the root tag", "<nfeProc", "<nfeProc  xmlns=\"http://www.portalfiscal.inf.br/nfe\" ", true},
     };
     // Each edit on the accented base, and on the plain ASCII one where it applies.
     for (const bool ascii : {false, true}) {
