@@ -1,12 +1,23 @@
 #include "decimal.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
 // Divides with rounding of halves away from zero.
 std::int64_t divRound(__int128 value, std::int64_t divisor)
 {
+    // Values that fit in 64 bits (every rounding, most products) divide in
+    // one machine instruction instead of the 128-bit library routine.
+    if (value >= INT64_MIN && value <= INT64_MAX) {
+        const std::int64_t v = std::int64_t(value);
+        std::int64_t q = v / divisor;
+        std::int64_t r = v % divisor;
+        if (r < 0) r = -r;
+        if (r >= divisor - r) q += v < 0 ? -1 : 1;
+        return q;
+    }
     __int128 q = value / divisor;
     __int128 r = value % divisor;
     if (r < 0) r = -r;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 TEST(Decimal, ParsesPlainNotationAndRoundsBeyondFourPlaces)
 {
     struct Case { const char* text; std::optional<std::int64_t> raw; } cases[] = {
@@ -31,6 +34,39 @@ TEST(Decimal, WritesShortestPlainTextAndRoundsHalvesAway)
     EXPECT_EQ(Decimal::FromRaw(-4560).Round(2).Raw(), -4600);   // -0.456 -> -0.46
     EXPECT_EQ(Decimal::FromRaw(-10050).Round(2).Raw(), -10100);
     EXPECT_EQ((Decimal::FromInt(3) * Decimal::FromRaw(3333)).Raw(), 9999);
+}
+
+// Rounding and products agree with halves-away division done in 128 bits
+// throughout, for values of every size and sign (products beyond 64 bits
+// included) and at the exact halves.
+TEST(Decimal, RoundingAndProductsMatchWideArithmetic)
+{
+    const auto divRound = [](__int128 v, std::int64_t d) {
+        __int128 q = v / d, r = v % d;
+        if (r < 0) r = -r;
+        if (2 * r >= d) q += v < 0 ? -1 : 1;
+        return std::int64_t(q);
+    };
+    std::mt19937_64 random(7);
+    std::vector<std::int64_t> raws = {0, 1, -1, 5, -5, 50, -50, 49, -49, 150, -150, 4999, 5000, -5000,
+                                      INT64_MAX, INT64_MIN + 1, INT64_MAX - 49, INT64_MIN + 50};
+    for (int i = 0; i < 20000; ++i) {
+        const int bits = int(random() % 63);
+        raws.push_back(std::int64_t(random() >> (63 - bits)) * (random() % 2 ? 1 : -1));
+    }
+    static constexpr std::int64_t unit[] = {10000, 1000, 100, 10};
+    for (std::size_t i = 0; i < raws.size(); ++i) {
+        const std::int64_t r = raws[i];
+        for (int places = 0; places < 4; ++places) {
+            const __int128 expected = __int128(divRound(r, unit[places])) * unit[places];
+            if (expected < INT64_MIN || expected > INT64_MAX) continue;
+            ASSERT_EQ(Decimal::FromRaw(r).Round(places).Raw(), std::int64_t(expected)) << r << " " << places;
+        }
+        const std::int64_t other = raws[(i * 7919) % raws.size()] % 100000000;
+        const __int128 product = __int128(r) * other;
+        if (product / 10000 > INT64_MAX - 1 || product / 10000 < INT64_MIN + 1) continue;  // no Decimal holds it
+        ASSERT_EQ((Decimal::FromRaw(r) * Decimal::FromRaw(other)).Raw(), divRound(product, 10000)) << r << " * " << other;
+    }
 }
 
 TEST(BrFormat, AmountPatterns)
