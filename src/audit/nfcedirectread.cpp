@@ -173,17 +173,11 @@ private:
     // full reader rather than compared level by level.
     static constexpr int MaxDepth = 256;
 
-    // A new element at the end of the list.
-    Element& Add()
-    {
-        if (std::size_t(count_) == capacity_) Grow();
-        return els_[std::size_t(count_)];
-    }
+    // Twice the room for elements (the ones listed are kept).
     void Grow();
-    bool ScanStartTag(const char*& p, Element& e);
-    // What a start tag tells, as it is listed: the groups read, the items,
-    // where the items' text starts and ends.
-    void Note(const Element& e);
+    // The rest of a start tag from q, after its name, when it is not
+    // "<name>": sets the element's bare, empty and inner, and p after it.
+    bool ScanAttributes(const char*& p, const char* q, Element& e);
     bool CheckEmptyElementNames() const;
     bool Converts(const Element& e) const;
     // Lists the end tag at p if it is one of the markers documents are cut
@@ -248,20 +242,12 @@ void DirectReader::Grow()
     capacity_ = capacity;
 }
 
-bool DirectReader::ScanStartTag(const char*& p, Element& e)
+bool DirectReader::ScanAttributes(const char*& p, const char* q, Element& e)
 {
-    // At '<' of a start tag: "<name>", "<name attr="v" ...>" or "<name .../>".
+    // After the name of a start tag that is not "<name>": attributes
+    // name="value" or name='value' (no '<' in the value), then '>' or "/>".
     const char* const end = d_ + n_;
-    const char* q = p + 1;
-    if (q >= end || !Names.first[static_cast<unsigned char>(*q)]) return false;
-    q = NameEnd(q + 1, end);
-    if (q >= end || q - (p + 1) > 0xFFFF) return false;
-    e.start = std::int32_t(p - d_);
-    e.name = e.start + 1;
-    e.nameLen = std::uint16_t(q - (p + 1));
-    e.hash = FoldHash(p + 1, e.nameLen);
-    e.bare = *q == '>';
-    e.empty = false;
+    e.bare = false;
     while (*q != '>') {
         if (*q == '/') {
             if (q + 1 >= end || q[1] != '>') return false;
@@ -285,7 +271,6 @@ bool DirectReader::ScanStartTag(const char*& p, Element& e)
         while (q < end && *q == ' ') ++q;
         if (q >= end) return false;
         if (*q == '>' || *q == '/') continue;
-        // An attribute: name="value" or name='value', no '<' in the value.
         const char* const a = q;
         while (q < end && Names.attr[static_cast<unsigned char>(*q)]) ++q;
         if (q == a || q + 1 >= end || *q != '=' || (q[1] != '"' && q[1] != '\'')) return false;
@@ -301,30 +286,6 @@ bool DirectReader::ScanStartTag(const char*& p, Element& e)
     return true;
 }
 
-void DirectReader::Note(const Element& e)
-{
-    static constexpr QByteArrayView head = "<det nItem=";
-    const char* const name = d_ + e.name;
-    // Every '<' of the text opens a listed tag, an end tag or a CDATA
-    // section, so the first "<det nItem=" and the first "<total" are start
-    // tags of listed elements.
-    if (*name == 't' && fim_ < 0 && e.nameLen >= 5 && std::memcmp(name, "total", 5) == 0) fim_ = e.start;
-    int* group = nullptr;
-    switch (e.nameLen) {
-    case 3:
-        if (ini_ < 0 && QByteArrayView(d_ + e.start, e.inner - e.start).startsWith(head)) ini_ = e.start;
-        if (e.empty) return;
-        if (NameIs(e, "ide")) group = &ide_;
-        else if (NameIs(e, "det")) dets_.push_back(count_);
-        break;
-    case 4: group = NameIs(e, "emit") ? &emit_ : nullptr; break;
-    case 5: group = NameIs(e, "total") ? &total_ : nullptr; break;
-    case 7: group = NameIs(e, "protNFe") ? &prot_ : nullptr; break;
-    default: return;
-    }
-    if (group && *group < 0 && !e.empty) *group = count_;
-}
-
 bool DirectReader::Scan(QByteArrayView text, bool inPlace)
 {
     d_ = text.data();
@@ -338,79 +299,146 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
     ini_ = fim_ = -1;
     empties_ = false;
     if (n_ >= INT32_MAX / 2) return false;
-    const char* const end = d_ + n_;
-    int depth = 0;
+    // The loop keeps its state in locals (the element stores cannot then be
+    // taken to change it) and leaves it in the members at the end.
+    const char* const d = d_;
+    const char* const end = d + n_;
+    Element* els = els_.get();
+    int count = 0, depth = 0;
+    int ideAt = -1, emitAt = -1, totalAt = -1, protAt = -1;
+    qsizetype ini = -1, fim = -1;
+    bool empties = false, rootDone = false;
+    const auto leave = [&](bool ok) {
+        count_ = count;
+        ide_ = ideAt;
+        emit_ = emitAt;
+        total_ = totalAt;
+        prot_ = protAt;
+        ini_ = ini;
+        fim_ = fim;
+        empties_ = empties;
+        return ok;
+    };
+    // What a start tag tells, as it is listed: the groups read, the items,
+    // where the items' text starts and ends. Every '<' of the text opens a
+    // listed tag, an end tag or a CDATA section, so the first "<det nItem="
+    // and the first "<total" are start tags of listed elements.
+    const auto note = [&](const Element& e) {
+        const char* const name = d + e.name;
+        if (fim < 0 && *name == 't' && e.nameLen >= 5 && std::memcmp(name, "total", 5) == 0) fim = e.start;
+        switch (e.nameLen) {
+        case 3:
+            if (ini < 0 && QByteArrayView(d + e.start, e.inner - e.start).startsWith("<det nItem=")) ini = e.start;
+            if (e.empty) break;
+            if (std::memcmp(name, "ide", 3) == 0) {
+                if (ideAt < 0) ideAt = count;
+            } else if (std::memcmp(name, "det", 3) == 0) {
+                dets_.push_back(count);
+            }
+            break;
+        case 4:
+            if (emitAt < 0 && !e.empty && std::memcmp(name, "emit", 4) == 0) emitAt = count;
+            break;
+        case 5:
+            if (totalAt < 0 && !e.empty && std::memcmp(name, "total", 5) == 0) totalAt = count;
+            break;
+        case 7:
+            if (protAt < 0 && !e.empty && std::memcmp(name, "protNFe", 7) == 0) protAt = count;
+            break;
+        default: break;
+        }
+    };
     keys_[0] = 0;
-    bool rootDone = false;
-    const char* p = d_;
+    const char* p = d;
     for (;;) {
         const char* const hit = leitor::NextTagStart(p, end);
         // Text outside the root element may only be blank.
         if (depth == 0)
             for (const char* t = p, *to = hit ? hit : end; t < to; ++t)
-                if (static_cast<unsigned char>(*t) > ' ') return false;
+                if (static_cast<unsigned char>(*t) > ' ') return leave(false);
         if (!hit) break;
         p = hit;
-        if (end - p < 2) return false;
+        if (end - p < 2) return leave(false);
         const char c = p[1];
         if (c == '/') {
             // "</name>" closing the innermost open element, same name and case.
-            if (depth == 0) return false;
+            if (depth == 0) return leave(false);
             const int i = open_[depth - 1];
-            Element& e = els_[std::size_t(i)];
+            Element& e = els[i];
             const char* const q = p + 2 + e.nameLen;
-            if (q >= end || *q != '>' || !SameBytes(p + 2, d_ + e.name, e.nameLen)) return false;
-            e.close = std::int32_t(p - d_);
-            e.next = count_;
-            e.leaf = e.leaf && count_ == i + 1;
-            if (!Converts(e)) return false;
-            if (inPlace_) NoteEndMarker(e, p - d_);
+            if (q >= end || *q != '>' || !SameBytes(p + 2, d + e.name, e.nameLen)) return leave(false);
+            e.close = std::int32_t(p - d);
+            e.next = count;
+            e.leaf = e.leaf && count == i + 1;
+            if (const std::uint32_t first = Fold(d[e.name]); (first == 'd' || first == 'h' || first == 'r') && !Converts(e))
+                return leave(false);
+            if (inPlace) NoteEndMarker(e, p - d);
             if (--depth == 0) {
                 rootDone = true;
-                rootEnd_ = q + 1 - d_;
+                rootEnd_ = q + 1 - d;
             }
             p = q + 1;
         } else if (c == '!') {
             // Only CDATA sections inside an element, holding no '<'.
             static constexpr std::string_view cdata = "<![CDATA[";
             if (depth == 0 || end - p < qsizetype(cdata.size()) || std::memcmp(p, cdata.data(), cdata.size()) != 0)
-                return false;
-            const qsizetype from = p - d_ + qsizetype(cdata.size());
-            const qsizetype close = leitor::IndexOf(QByteArrayView(d_, n_), "]]>", from);
-            if (close < 0 || std::memchr(d_ + from, '<', std::size_t(close - from))) return false;
-            els_[std::size_t(open_[depth - 1])].leaf = false;
-            p = d_ + close + 3;
+                return leave(false);
+            const qsizetype from = p - d + qsizetype(cdata.size());
+            const qsizetype close = leitor::IndexOf(text, "]]>", from);
+            if (close < 0 || std::memchr(d + from, '<', std::size_t(close - from))) return leave(false);
+            els[open_[depth - 1]].leaf = false;
+            p = d + close + 3;
         } else {
-            if (rootDone && depth == 0) return false;  // a second root
-            Element& e = Add();
-            if (!ScanStartTag(p, e)) return false;
+            // A start tag: "<name>", "<name attr="v" ...>" or "<name .../>".
+            if (rootDone && depth == 0) return leave(false);  // a second root
+            if (!Names.first[static_cast<unsigned char>(c)]) return leave(false);
+            const char* const q = NameEnd(p + 2, end);
+            if (q >= end || q - (p + 1) > 0xFFFF) return leave(false);
+            if (std::size_t(count) == capacity_) {
+                Grow();
+                els = els_.get();
+            }
+            Element& e = els[count];
+            e.start = std::int32_t(p - d);
+            e.name = e.start + 1;
+            e.nameLen = std::uint16_t(q - (p + 1));
+            e.hash = FoldHash(p + 1, e.nameLen);
+            e.empty = false;
+            if (*q == '>') {
+                e.bare = true;
+                e.inner = std::int32_t(q + 1 - d);
+                p = q + 1;
+            } else if (!ScanAttributes(p, q, e)) {
+                return leave(false);
+            }
             if (e.empty) {
-                if (depth == 0) return false;
+                if (depth == 0) return leave(false);
                 e.close = e.inner;
-                e.next = count_ + 1;
+                e.next = count + 1;
                 e.leaf = true;
-                empties_ = true;
-                Note(e);
-                ++count_;
+                empties = true;
+                note(e);
+                ++count;
                 continue;
             }
-            if (depth >= MaxDepth) return false;
+            if (depth >= MaxDepth) return leave(false);
             // No element inside one of the same name, in any case: the
             // substring searches pair a name's first start and end tags.
             const std::uint64_t bit = std::uint64_t(1) << ((e.hash ^ e.hash >> 8 ^ e.hash >> 16) & 63);
             if (keys_[depth] & bit)
                 for (int k = 0; k < depth; ++k) {
-                    const Element& a = els_[std::size_t(open_[k])];
-                    if (a.hash == e.hash && a.nameLen == e.nameLen && SameFolded(d_ + a.name, d_ + e.name, e.nameLen))
-                        return false;
+                    const Element& a = els[open_[k]];
+                    if (a.hash == e.hash && a.nameLen == e.nameLen && SameFolded(d + a.name, d + e.name, e.nameLen))
+                        return leave(false);
                 }
             e.leaf = true;
-            Note(e);
+            note(e);
             keys_[depth + 1] = keys_[depth] | bit;
-            open_[depth++] = count_++;
+            open_[depth++] = count++;
         }
     }
-    return rootDone && depth == 0 && (!empties_ || CheckEmptyElementNames());
+    leave(true);
+    return rootDone && depth == 0 && (!empties || CheckEmptyElementNames());
 }
 
 // An empty-element tag must not share its name with an element that has
@@ -460,9 +488,6 @@ bool DirectReader::Field(int g, std::string_view upper, QByteArrayView& value) c
 // the full reader.
 bool DirectReader::Converts(const Element& e) const
 {
-    // Only names that start with d, h or r are concerned.
-    const std::uint32_t first = Fold(d_[e.name]);
-    if (first != 'd' && first != 'h' && first != 'r') return true;
     enum Kind { Date, DateTime, Time, Refuse };
     struct Named {
         std::string_view upper;
