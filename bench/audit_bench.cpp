@@ -31,9 +31,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #if defined(__linux__)
 #include <fstream>
@@ -254,7 +256,7 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
 struct Run {
     double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
     double readerSeconds = 0, xmlOnlySeconds = 0, directSeconds = 0, clientPreparedSeconds = 0, listOneThreadSeconds = 0;
-    double coldReadSeconds = 0, coldListSeconds = 0, listAgainSeconds = 0;
+    double coldReadSeconds = 0, coldListSeconds = 0, listAgainSeconds = 0, medianRatio = 0;
     int progress = 0, rows = 0, bookRows = 0;
     bool differences = false;
 };
@@ -264,7 +266,8 @@ Run measure(int sales, bool withDb)
     Run r;
     Prepared p = prepare(sales, withDb);
 
-    // Only reading the bytes, best of three.
+    // Only reading the bytes, as plainly as it is done: each file opened and
+    // read whole.
     auto readAll = [&] {
         qint64 bytes = 0;
         for (const QString& f : p.files) {
@@ -275,12 +278,6 @@ Run measure(int sales, bool withDb)
         return bytes;
     };
     QElapsedTimer t;
-    r.readSeconds = 1e9;
-    for (int k = 0; k < 3; ++k) {
-        t.restart();
-        readAll();
-        r.readSeconds = std::min(r.readSeconds, seconds(t));
-    }
 
     {
         // The two readers on every file, as the listing calls them, without
@@ -333,16 +330,28 @@ Run measure(int sales, bool withDb)
     r.listOneThreadSeconds = seconds(t);
     audit.SetListingThreads(listingThreads());
     resetPeak();
-    r.listSeconds = r.listAgainSeconds = 1e9;
-    for (int k = 0; k < 3; ++k) {
+    // The bare reads and the first listing in turn, five rounds, so that a
+    // busy moment of the shared machine weighs on both sides alike: the best
+    // of each, and the middle one of the five ratios of a round.
+    r.readSeconds = r.listSeconds = r.listAgainSeconds = 1e9;
+    std::vector<double> ratios;
+    for (int k = 0; k < 5; ++k) {
+        t.restart();
+        readAll();
+        const double read = seconds(t);
         // A first listing: no file known, and the grid empty as in a window
         // just opened ("Limpar").
         audit.ListingCache().Clear();
         audit.SpeedButton2Click();
         t.restart();
         audit.Listar_NFCe(p.files);
-        r.listSeconds = std::min(r.listSeconds, seconds(t));
+        const double list = seconds(t);
+        r.readSeconds = std::min(r.readSeconds, read);
+        r.listSeconds = std::min(r.listSeconds, list);
+        ratios.push_back(list / read);
     }
+    std::sort(ratios.begin(), ratios.end());
+    r.medianRatio = ratios[ratios.size() / 2];
     // Listing the same folder again, as every comparison does.
     for (int k = 0; k < 3; ++k) {
         t.restart();
@@ -425,10 +434,12 @@ int main(int argc, char** argv)
     }
 
     Run a = measure(sales, withDb);
-    std::printf("listing %d files: %.3f s; reading their bytes only: %.3f s; ratio %.2f (target <= 2.00)\n", a.rows,
-                a.listSeconds, a.readSeconds, a.listSeconds / a.readSeconds);
-    std::printf("  with %d workers reading ahead (best of 3); every file read on the listing's own thread: %.3f s "
-                "(ratio %.2f)\n", listingThreads(), a.listOneThreadSeconds, a.listOneThreadSeconds / a.readSeconds);
+    std::printf("listing %d files: %.3f s; reading their bytes only: %.3f s; ratio %.2f (target <= 2.00); "
+                "middle ratio of five rounds %.2f\n",
+                a.rows, a.listSeconds, a.readSeconds, a.listSeconds / a.readSeconds, a.medianRatio);
+    std::printf("  with %d workers reading ahead (best of 5, in turn with the reads); every file read on the "
+                "listing's own thread: %.3f s (ratio %.2f)\n",
+                listingThreads(), a.listOneThreadSeconds, a.listOneThreadSeconds / a.readSeconds);
     std::printf("  listing the same files again (known by their bytes): %.3f s (ratio %.2f)\n", a.listAgainSeconds,
                 a.listAgainSeconds / a.readSeconds);
     if (!dropCaches.isEmpty())
@@ -451,8 +462,8 @@ int main(int argc, char** argv)
                     b.compareSeconds / b.clientPreparedSeconds, b.clientSeconds);
         std::printf("comparison %d vs %d sales: %.2f times the time (about 2 expected)\n", 2 * sales, sales,
                     b.compareSeconds / a.compareSeconds);
-        std::printf("listing %d files: %.3f s; reading bytes only %.3f s; ratio %.2f; peak %.1f MB\n", b.rows,
-                    b.listSeconds, b.readSeconds, b.listSeconds / b.readSeconds, b.peak);
+        std::printf("listing %d files: %.3f s; reading bytes only %.3f s; ratio %.2f (middle of five %.2f); peak %.1f MB\n",
+                    b.rows, b.listSeconds, b.readSeconds, b.listSeconds / b.readSeconds, b.medianRatio, b.peak);
     }
     return 0;
 }

@@ -575,11 +575,19 @@ bool DirectReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
 bool DirectReader::Read(TNFCeSummary& out)
 {
     const QByteArrayView text(d_, n_);
-    // The attributes the full reader insists on, found the way it finds them.
-    const QByteArray id = leitor::DecodeFieldText(leitor::AtributoIn(text, "Id", "infNFe"));
+    // The attributes the full reader insists on, found the way it finds them
+    // and decoded as it decodes them (a value with no entity and no CDATA
+    // section is its own text).
+    QByteArray decoded;
+    const auto attribute = [&](QByteArrayView name) {
+        const QByteArrayView value = leitor::AtributoIn(text, name, "infNFe");
+        if (!value.contains('&') && !value.contains('<')) return value;
+        decoded = leitor::DecodeFieldText(value);
+        return QByteArrayView(decoded);
+    };
+    const QByteArrayView id = attribute("Id");
     if (!std::any_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    if (leitor::ParseNumber(leitor::DecodeFieldText(leitor::AtributoIn(text, "versao", "infNFe"))).value_or(-1) == -1)
-        return false;
+    if (leitor::ParseNumber(attribute("versao")).value_or(-1) == -1) return false;
 
     QByteArrayView v;
     if (!Field(ide_, "NNF", v)) return false;
