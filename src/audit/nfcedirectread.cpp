@@ -145,7 +145,7 @@ public:
     // false when it is not of the plain shape.
     bool Scan(QByteArrayView text) { return Scan(text, false); }
     // The same on a document's own bytes, before the default namespace
-    // declarations are taken out (see ReadInPlace): those declarations are
+    // declarations are taken out (see ReadNFCeSummariesInPlace): those declarations are
     // counted, a start tag that only holds one counts as bare, and the
     // positions of the end markers that cut documents are listed.
     bool ScanInPlace(QByteArrayView bytes) { return Scan(bytes, true); }
@@ -173,8 +173,8 @@ private:
     // full reader rather than compared level by level.
     static constexpr int MaxDepth = 256;
 
-    // Twice the room for elements (the ones listed are kept).
-    void Grow();
+    // Twice the room for elements; the first `listed` ones are kept.
+    void Grow(int listed);
     // The rest of a start tag from q, after its name, when it is not
     // "<name>": sets the element's bare, empty and inner, and p after it.
     bool ScanAttributes(const char*& p, const char* q, Element& e);
@@ -218,7 +218,6 @@ private:
     std::size_t capacity_ = 0;
     int count_ = 0;
     int ide_ = -1, emit_ = -1, total_ = -1, prot_ = -1;
-    bool empties_ = false;  // some element is an empty-element tag
     std::vector<int> dets_;
     int open_[MaxDepth];  // elements whose end tag is still to come
     // Per open element, one bit per name key of it and its ancestors: a
@@ -233,11 +232,11 @@ private:
 // The default namespace declaration the reader's text goes without.
 constexpr std::string_view DefaultNamespace = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
-void DirectReader::Grow()
+void DirectReader::Grow(int listed)
 {
     const std::size_t capacity = std::max<std::size_t>(1024, capacity_ * 2);
     auto bigger = std::make_unique_for_overwrite<Element[]>(capacity);
-    if (count_ > 0) std::memcpy(bigger.get(), els_.get(), std::size_t(count_) * sizeof(Element));
+    if (listed > 0) std::memcpy(bigger.get(), els_.get(), std::size_t(listed) * sizeof(Element));
     els_ = std::move(bigger);
     capacity_ = capacity;
 }
@@ -297,10 +296,9 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
     dets_.clear();
     ide_ = emit_ = total_ = prot_ = -1;
     ini_ = fim_ = -1;
-    empties_ = false;
     if (n_ >= INT32_MAX / 2) return false;
     // The loop keeps its state in locals (the element stores cannot then be
-    // taken to change it) and leaves it in the members at the end.
+    // taken to change it) and leaves it in the members when it succeeds.
     const char* const d = d_;
     const char* const end = d + n_;
     Element* els = els_.get();
@@ -308,17 +306,6 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
     int ideAt = -1, emitAt = -1, totalAt = -1, protAt = -1;
     qsizetype ini = -1, fim = -1;
     bool empties = false, rootDone = false;
-    const auto leave = [&](bool ok) {
-        count_ = count;
-        ide_ = ideAt;
-        emit_ = emitAt;
-        total_ = totalAt;
-        prot_ = protAt;
-        ini_ = ini;
-        fim_ = fim;
-        empties_ = empties;
-        return ok;
-    };
     // What a start tag tells, as it is listed: the groups read, the items,
     // where the items' text starts and ends. Every '<' of the text opens a
     // listed tag, an end tag or a CDATA section, so the first "<det nItem="
@@ -355,23 +342,23 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
         // Text outside the root element may only be blank.
         if (depth == 0)
             for (const char* t = p, *to = hit ? hit : end; t < to; ++t)
-                if (static_cast<unsigned char>(*t) > ' ') return leave(false);
+                if (static_cast<unsigned char>(*t) > ' ') return false;
         if (!hit) break;
         p = hit;
-        if (end - p < 2) return leave(false);
+        if (end - p < 2) return false;
         const char c = p[1];
         if (c == '/') {
             // "</name>" closing the innermost open element, same name and case.
-            if (depth == 0) return leave(false);
+            if (depth == 0) return false;
             const int i = open_[depth - 1];
             Element& e = els[i];
             const char* const q = p + 2 + e.nameLen;
-            if (q >= end || *q != '>' || !SameBytes(p + 2, d + e.name, e.nameLen)) return leave(false);
+            if (q >= end || *q != '>' || !SameBytes(p + 2, d + e.name, e.nameLen)) return false;
             e.close = std::int32_t(p - d);
             e.next = count;
             e.leaf = e.leaf && count == i + 1;
             if (const std::uint32_t first = Fold(d[e.name]); (first == 'd' || first == 'h' || first == 'r') && !Converts(e))
-                return leave(false);
+                return false;
             if (inPlace) NoteEndMarker(e, p - d);
             if (--depth == 0) {
                 rootDone = true;
@@ -382,20 +369,20 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
             // Only CDATA sections inside an element, holding no '<'.
             static constexpr std::string_view cdata = "<![CDATA[";
             if (depth == 0 || end - p < qsizetype(cdata.size()) || std::memcmp(p, cdata.data(), cdata.size()) != 0)
-                return leave(false);
+                return false;
             const qsizetype from = p - d + qsizetype(cdata.size());
             const qsizetype close = leitor::IndexOf(text, "]]>", from);
-            if (close < 0 || std::memchr(d + from, '<', std::size_t(close - from))) return leave(false);
+            if (close < 0 || std::memchr(d + from, '<', std::size_t(close - from))) return false;
             els[open_[depth - 1]].leaf = false;
             p = d + close + 3;
         } else {
             // A start tag: "<name>", "<name attr="v" ...>" or "<name .../>".
-            if (rootDone && depth == 0) return leave(false);  // a second root
-            if (!Names.first[static_cast<unsigned char>(c)]) return leave(false);
+            if (rootDone && depth == 0) return false;  // a second root
+            if (!Names.first[static_cast<unsigned char>(c)]) return false;
             const char* const q = NameEnd(p + 2, end);
-            if (q >= end || q - (p + 1) > 0xFFFF) return leave(false);
+            if (q >= end || q - (p + 1) > 0xFFFF) return false;
             if (std::size_t(count) == capacity_) {
-                Grow();
+                Grow(count);
                 els = els_.get();
             }
             Element& e = els[count];
@@ -409,10 +396,10 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
                 e.inner = std::int32_t(q + 1 - d);
                 p = q + 1;
             } else if (!ScanAttributes(p, q, e)) {
-                return leave(false);
+                return false;
             }
             if (e.empty) {
-                if (depth == 0) return leave(false);
+                if (depth == 0) return false;
                 e.close = e.inner;
                 e.next = count + 1;
                 e.leaf = true;
@@ -421,7 +408,7 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
                 ++count;
                 continue;
             }
-            if (depth >= MaxDepth) return leave(false);
+            if (depth >= MaxDepth) return false;
             // No element inside one of the same name, in any case: the
             // substring searches pair a name's first start and end tags.
             const std::uint64_t bit = std::uint64_t(1) << ((e.hash ^ e.hash >> 8 ^ e.hash >> 16) & 63);
@@ -429,7 +416,7 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
                 for (int k = 0; k < depth; ++k) {
                     const Element& a = els[open_[k]];
                     if (a.hash == e.hash && a.nameLen == e.nameLen && SameFolded(d + a.name, d + e.name, e.nameLen))
-                        return leave(false);
+                        return false;
                 }
             e.leaf = true;
             note(e);
@@ -437,7 +424,13 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
             open_[depth++] = count++;
         }
     }
-    leave(true);
+    count_ = count;
+    ide_ = ideAt;
+    emit_ = emitAt;
+    total_ = totalAt;
+    prot_ = protAt;
+    ini_ = ini;
+    fim_ = fim;
     return rootDone && depth == 0 && (!empties || CheckEmptyElementNames());
 }
 

@@ -112,6 +112,34 @@ TEST(DirectRead, EveryDemoFileIsReadDirectlyWithTheFullReadersFigures)
     EXPECT_GT(files, 100);
 }
 
+// Documents of many items list more elements than the reader first makes
+// room for: read in turn with small ones (the room is kept between files),
+// each still gives the full readers' figures.
+TEST(DirectRead, LongDocumentsAgreeWithTheFullReaders)
+{
+    for (const int items : {1, 150, 400, 2, 900, 3}) {
+        TestNfce::Doc d;
+        d.nNF = items;
+        // A name of its own length, so that no element of one document lies
+        // where an element of another did.
+        const QByteArray name = "LOJA " + QByteArray(items % 23 + 1, 'X');
+        d.xNome = name.constData();
+        std::vector<QByteArray> amounts;  // the items' texts point into these
+        amounts.reserve(std::size_t(items));
+        for (int i = 0; i < items; ++i) {
+            amounts.push_back(QByteArray::number(i + 1) + ".25");
+            d.items.push_back({i % 3 ? "5102" : "5405", amounts.back().constData(), i % 5 ? "" : "0.10"});
+        }
+        const QByteArray xml = TestNfce::Xml(d);
+        // In place first: the longer documents make the reader grow its room
+        // while it lists them.
+        const auto inPlace = ReadNFCeSummariesInPlace(xml);
+        ASSERT_TRUE(inPlace) << items;
+        EXPECT_EQ(Describe(*inPlace), Full(xml)) << items;
+        EXPECT_TRUE(CheckAgainstFull(xml, "long")) << items;
+    }
+}
+
 TEST(DirectRead, ReaderFixturesAgreeOrAreLeftToTheFullReaders)
 {
     struct Case {
