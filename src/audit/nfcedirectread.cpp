@@ -772,7 +772,6 @@ std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesInPlace(const QByteArr
     if (const qsizetype d0 = leitor::IndexOf(bytes, "<?"); d0 >= 0) {
         if (const qsizetype e = leitor::IndexOf(bytes, "?>", d0 + 2); e >= 0) {
             if (d0 != 0 || !leitor::IsUtf8Declared(bytes)) return std::nullopt;
-            // Nothing in the declaration that could start a tag or a namespace.
             // Nothing in the declaration that could start a tag or be taken
             // for a namespace declaration.
             const QByteArrayView declaration = QByteArrayView(bytes).first(e);
