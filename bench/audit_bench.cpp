@@ -434,9 +434,9 @@ int main(int argc, char** argv)
     }
 
     Run a = measure(sales, withDb);
-    std::printf("listing %d files: %.3f s; reading their bytes only: %.3f s; ratio %.2f (target <= 2.00); "
-                "middle ratio of five rounds %.2f\n",
-                a.rows, a.listSeconds, a.readSeconds, a.listSeconds / a.readSeconds, a.medianRatio);
+    std::printf("listing %d files: %.3f s; reading their bytes only: %.3f s; listing / reads of the same round, "
+                "middle of five: %.2f (target <= 2.00); best against best: %.2f\n",
+                a.rows, a.listSeconds, a.readSeconds, a.medianRatio, a.listSeconds / a.readSeconds);
     std::printf("  with %d workers reading ahead (best of 5, in turn with the reads); every file read on the "
                 "listing's own thread: %.3f s (ratio %.2f)\n",
                 listingThreads(), a.listOneThreadSeconds, a.listOneThreadSeconds / a.readSeconds);
@@ -462,8 +462,9 @@ int main(int argc, char** argv)
                     b.compareSeconds / b.clientPreparedSeconds, b.clientSeconds);
         std::printf("comparison %d vs %d sales: %.2f times the time (about 2 expected)\n", 2 * sales, sales,
                     b.compareSeconds / a.compareSeconds);
-        std::printf("listing %d files: %.3f s; reading bytes only %.3f s; ratio %.2f (middle of five %.2f); peak %.1f MB\n",
-                    b.rows, b.listSeconds, b.readSeconds, b.listSeconds / b.readSeconds, b.medianRatio, b.peak);
+        std::printf("listing %d files: %.3f s; reading bytes only %.3f s; listing / reads, middle of five rounds %.2f; "
+                    "best against best %.2f; peak %.1f MB\n",
+                    b.rows, b.listSeconds, b.readSeconds, b.medianRatio, b.listSeconds / b.readSeconds, b.peak);
     }
     return 0;
 }
