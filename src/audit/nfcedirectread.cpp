@@ -357,6 +357,7 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
             e.close = std::int32_t(p - d);
             e.next = count;
             e.leaf = e.leaf && count == i + 1;
+            // Only names that start with d, h or r can need converting.
             if (const std::uint32_t first = Fold(d[e.name]); (first == 'd' || first == 'h' || first == 'r') && !Converts(e))
                 return false;
             if (inPlace) NoteEndMarker(e, p - d);
@@ -651,10 +652,7 @@ bool PlainNFCeDocumentText(const QByteArray& bytes, QByteArray& text)
     names.clear();
     // At a place of the bytes: false for what sends them the general way.
     auto look = [&](qsizetype p, bool lt, bool space, bool big) {
-        if (big) {  // "NOTAFISCAL" or "NOTA FISCAL": a TXT-layout header word
-            const QByteArrayView rest = QByteArrayView(bytes).sliced(p);
-            if (rest.startsWith("NOTAFISCAL") || rest.startsWith("NOTA FISCAL")) return false;
-        }
+        if (big && TxtHeaderWordAt(bytes, p)) return false;
         if (p < start) return !(lt || space) || (!markers.AddAt(bytes, p) && !QByteArrayView(bytes).sliced(p).startsWith(ns));
         if (lt) markers.AddAt(body, p - start);
         if (space && body.sliced(p - start).startsWith(ns)) names.push_back(p - start);
@@ -728,9 +726,8 @@ bool PlainBytes(QByteArrayView bytes, qsizetype& declarations)
     declarations = 0;
     // At "NO" or " x": false for a header word; counts a declaration.
     const auto look = [&](qsizetype p) {
-        const QByteArrayView rest = bytes.sliced(p);
-        if (d[p] == 'N') return !rest.startsWith("NOTAFISCAL") && !rest.startsWith("NOTA FISCAL");
-        if (rest.startsWith(ns)) ++declarations;
+        if (d[p] == 'N') return !TxtHeaderWordAt(bytes, p);
+        if (bytes.sliced(p).startsWith(ns)) ++declarations;
         return true;
     };
     qsizetype i = 0;
@@ -781,7 +778,6 @@ std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesInPlace(const QByteArr
     }
     const QByteArrayView body = QByteArrayView(bytes).sliced(start);
 
-    std::vector<TNFCeSummary> out(1);
     struct Release {
         ~Release() { reader.Release(); }
     } release;
@@ -794,6 +790,7 @@ std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesInPlace(const QByteArr
     thread_local std::vector<QByteArrayView> docs;
     notasfiscais::CutDocuments(body, reader.Markers(), docs);
     if (docs.size() != 1 || docs[0].data() != body.data() || docs[0].size() != reader.RootEnd()) return std::nullopt;
+    std::vector<TNFCeSummary> out(1);
     if (!reader.Read(out[0])) return std::nullopt;
     return out;
 }

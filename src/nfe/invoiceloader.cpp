@@ -52,11 +52,15 @@ bool MayBeTxtInvoice(QByteArrayView bytes)
     // Every other decoding the TXT reader uses keeps ASCII letters as they are
     // and turns no other byte into one, so its header words appear in the
     // bytes whenever they appear in its first line.
-    for (qsizetype p = leitor::IndexOf(bytes, "NOTA"); p >= 0; p = leitor::IndexOf(bytes, "NOTA", p + 1)) {
-        const QByteArrayView rest = bytes.sliced(p + 4);
-        if (rest.startsWith("FISCAL") || rest.startsWith(" FISCAL")) return true;
-    }
+    for (qsizetype p = leitor::IndexOf(bytes, "NOTA"); p >= 0; p = leitor::IndexOf(bytes, "NOTA", p + 1))
+        if (TxtHeaderWordAt(bytes, p)) return true;
     return false;
+}
+
+bool TxtHeaderWordAt(QByteArrayView bytes, qsizetype p)
+{
+    const QByteArrayView rest = bytes.sliced(p);
+    return rest.startsWith("NOTAFISCAL") || rest.startsWith("NOTA FISCAL");
 }
 
 InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path)

@@ -36,3 +36,5 @@ InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QSt
 // False when the TXT-layout reader is sure to refuse these bytes (its header
 // words occur nowhere in them), so that they need not be decoded for it.
 bool MayBeTxtInvoice(QByteArrayView bytes);
+// Whether one of those header words ("NOTAFISCAL", "NOTA FISCAL") starts at p.
+bool TxtHeaderWordAt(QByteArrayView bytes, qsizetype p);
