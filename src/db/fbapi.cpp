@@ -1,6 +1,9 @@
 #include "fbapi.h"
 
-#include "base/verixaerror.h"
+#include "fberror.h"
+
+#include <ibase.h>
+#include <iberror.h>
 
 using namespace Firebird;
 
@@ -35,7 +38,32 @@ QString FormatStatus(IStatus* status)
 
 void Raise(const FbException& error)
 {
-    throw VerixaError(FormatStatus(error.getStatus()));
+    std::vector<long> codes;
+    // The status vector is a list of (argument kind, value) pairs ended by
+    // isc_arg_end; every isc_arg_gds pair names one error code.
+    const intptr_t* v = error.getStatus()->getErrors();
+    while (v && *v != isc_arg_end) {
+        if (v[0] == isc_arg_gds) codes.push_back(static_cast<long>(v[1]));
+        if (v[0] == isc_arg_cstring) v += 3;
+        else v += 2;
+    }
+    throw FbError(FormatStatus(error.getStatus()), std::move(codes));
 }
 
+}
+
+bool FbError::Has(long code) const
+{
+    for (long c : codes_)
+        if (c == code) return true;
+    return false;
+}
+
+bool FbError::IsConflict() const
+{
+    // A write that waited its whole time for a lock is not run again: the
+    // other holder is not about to let go.
+    if (Has(isc_lock_timeout)) return false;
+    return Has(isc_deadlock) || Has(isc_lock_conflict) || Has(isc_update_conflict)
+        || Has(isc_unique_key_violation) || Has(isc_no_dup);
 }

@@ -5,6 +5,7 @@
 #include "fbquery.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace Firebird;
 
@@ -24,13 +25,21 @@ void FbTransaction::StartTransaction()
 {
     if (transaction_) return;
     connection_.Connect();
-    static const unsigned char tpb[] = {
-        isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
+    std::vector<unsigned char> tpb = {
+        isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
     };
+    if (lockWaitSeconds_ > 0) {
+        tpb.push_back(isc_tpb_wait);
+        tpb.push_back(isc_tpb_lock_timeout);
+        tpb.push_back(4);
+        for (int shift = 0; shift < 32; shift += 8) tpb.push_back(static_cast<unsigned char>(lockWaitSeconds_ >> shift));
+    } else {
+        tpb.push_back(isc_tpb_nowait);
+    }
     FbApi::Status statusHolder;
     Firebird::ThrowStatusWrapper* status = statusHolder.Get();
     try {
-        transaction_ = connection_.Attachment()->startTransaction(status, sizeof tpb, tpb);
+        transaction_ = connection_.Attachment()->startTransaction(status, unsigned(tpb.size()), tpb.data());
     } catch (const FbException& e) {
         FbApi::Raise(e);
     }

@@ -7,7 +7,7 @@ class FbConnection;
 class FbQuery;
 
 // A transaction of one connection with the parameters write, read_committed,
-// rec_version, nowait: every statement sees the latest committed data, and a
+// rec_version, nowait (unless SetLockWait asks for a bounded wait): every statement sees the latest committed data, and a
 // write that meets a row locked by another transaction fails at once with the
 // server's update-conflict message instead of waiting.
 //
@@ -22,6 +22,12 @@ public:
     FbTransaction& operator=(const FbTransaction&) = delete;
 
     FbConnection& Connection() const { return connection_; }
+
+    // With a positive value, a write that meets a row locked by another
+    // transaction waits up to that many seconds for it to end (then fails with
+    // the server's lock time-out) instead of failing at once. Takes effect at
+    // the next start.
+    void SetLockWait(int seconds) { lockWaitSeconds_ = seconds; }
 
     // Connects the connection first when needed; starting a transaction that
     // is already active leaves it as it is.
@@ -46,4 +52,5 @@ private:
     FbConnection& connection_;
     Firebird::ITransaction* transaction_ = nullptr;
     std::vector<FbQuery*> queries_;
+    int lockWaitSeconds_ = 0;
 };

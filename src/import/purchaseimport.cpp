@@ -1,0 +1,723 @@
+#include "purchaseimport.h"
+
+#include "base/texthelpers.h"
+#include "base/uiservices.h"
+#include "db/fbconnection.h"
+#include "db/fberror.h"
+#include "db/fbquery.h"
+#include "db/fbtransaction.h"
+#include "nfe/invoiceloader.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QRandomGenerator>
+#include <QThread>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+using Outcome = TInvoiceImportResult::Outcome;
+
+const QString kInvalidFile = QStringLiteral("Arquivo NFe Inválido");
+const QString kCompleted = QStringLiteral("Importação completada ");
+
+// An invoice that conflicts with another writer is run again this many times.
+constexpr int kAttempts = 8;
+// How long one write waits for a row another transaction holds.
+constexpr int kLockWaitSeconds = 10;
+// Relation look-ups are asked for this many item codes at a time.
+constexpr int kRelationBatch = 50;
+
+QString Left(const QString& text, int n) { return text.left(n); }
+
+// ASCII-only upper-casing: a-z become A-Z, every other character stays.
+QString UpperAscii(QString text)
+{
+    for (QChar& c : text)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+    return text;
+}
+
+QString Amount(Decimal d) { return FormatDecimalDot(d); }
+
+// A CEP as its eight digits (leading zeros kept); empty when absent.
+QString CepText(int cep) { return cep > 0 ? QString::number(cep).rightJustified(8, u'0') : QString(); }
+
+// The punctuated form of a CNPJ (14 digits) or CPF (11 digits), as documents
+// typed by hand into the back office are often stored; empty otherwise.
+QString Punctuated(const QString& digits)
+{
+    if (digits.size() == 14)
+        return digits.mid(0, 2) + u'.' + digits.mid(2, 3) + u'.' + digits.mid(5, 3) + u'/' + digits.mid(8, 4)
+            + u'-' + digits.mid(12, 2);
+    if (digits.size() == 11)
+        return digits.mid(0, 3) + u'.' + digits.mid(3, 3) + u'.' + digits.mid(6, 3) + u'-' + digits.mid(9, 2);
+    return {};
+}
+
+// A whole number of digits that fits an INTEGER column; nullopt otherwise.
+std::optional<int> AsInteger(const QString& digits)
+{
+    if (digits.isEmpty() || digits.size() > 10) return std::nullopt;
+    bool ok = false;
+    qint64 v = digits.toLongLong(&ok);
+    if (!ok || v > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(v);
+}
+
+// The access key: from the authorisation protocol, else from infNFe's Id.
+QString AccessKey(const TNFe& nfe)
+{
+    if (!nfe.procNFe.chNFe.isEmpty()) return nfe.procNFe.chNFe;
+    QString id = nfe.infNFe.ID;
+    if (id.startsWith(u"NFe", Qt::CaseInsensitive)) id = id.mid(3);
+    return id;
+}
+
+void SetDateOrNull(FbValue& param, TDateTime date)
+{
+    if (date.Value == 0) param.SetNull();
+    else param.SetDate(date);
+}
+
+// Every parameter of the statement back to NULL, so that nothing of the
+// previous invoice is carried into the next.
+void ResetParams(FbQuery& q)
+{
+    for (int i = 0; i < q.ParamCount(); ++i) q.ParamByName(q.ParamName(i)).SetNull();
+}
+
+// A rollback after a failure: a connection already lost has nothing left to
+// roll back, and the failure that led here is the one to report.
+void RollbackQuietly(FbTransaction& transaction)
+{
+    try {
+        transaction.Rollback();
+    } catch (const std::exception&) {
+    }
+}
+
+// Raised for an invoice that is refused before anything is written.
+struct Refusal {
+    QString reason;
+};
+
+const char* const kHeaderInsert =
+    "insert into lancnf1(NLANC,Entrada_Saida,PROPRIO_TERCEIRO,NDOC,SERIE,modelo,TIPO_CLI_FOR,CodFor,Nome_Destin,"
+    "Endereco_Destin,Bairro_Destin, Cidade_Destin,UF_Destin,Cep_Destin,Fone_Fax_Destin,CNPJ_Destin,NUM_END,"
+    "InscEst_Destin,CFPO,CONDPGTO,OBS,NaturezaOperacao, DataEntrega,DataEmissao,DataSaida,TotalNota,TotalProdutos,"
+    "BASECALCULO,ValorICMS,Desconto,BaseSubstituicao,DIG_BCI_SUB, ICMSSubstituicao,DIG_VRICMS_SUB,ipi,FRETE,Seguro,"
+    "OUTRASDESPESAS,situacao_nfe,protocolo,chave_nfe,Lote_NFE,FRETE_BCI, DIG_FRETE_NF,DIG_RATEIO_ST,DIG_DESC_RATEIO,"
+    "DIG_DESCONTO_BCI,DIG_DESPESA_BCI,DIG_SEGURO_BCI,DIG_FRETE, DIG_DESCONTO,DIG_DESPESAS,DIG_SEGURO,DIG_BCI,"
+    "DIG_VRICMS,DIG_IPI,DIG_TOTPRODUTO,DIG_TOTNF, DIG_VRICMS_SUB_NF,ValorTotalIPI) values (:NLANC,:Entrada_Saida,"
+    ":PROPRIO_TERCEIRO,:NDOC,:SERIE,:modelo,:TIPO_CLI_FOR,:CodFor,:Nome_Destin,:Endereco_Destin,:Bairro_Destin, "
+    ":Cidade_Destin,:UF_Destin,:Cep_Destin,:Fone_Fax_Destin,:CNPJ_Destin,:NUM_END,:InscEst_Destin,:CFPO,:CONDPGTO,"
+    ":OBS,:NaturezaOperacao, :DataEntrega,:DataEmissao,:DataSaida,:TotalNota,:TotalProdutos,:BASECALCULO,:ValorICMS,"
+    ":Desconto,:BaseSubstituicao,:DIG_BCI_SUB, :ICMSSubstituicao,:DIG_VRICMS_SUB,:ipi,:FRETE,:Seguro,"
+    ":OUTRASDESPESAS,:situacao_nfe,:protocolo,:chave_nfe,:Lote_NFE,:FRETE_BCI, :DIG_FRETE_NF,:DIG_RATEIO_ST,"
+    ":DIG_DESC_RATEIO,:DIG_DESCONTO_BCI,:DIG_DESPESA_BCI,:DIG_SEGURO_BCI,:DIG_FRETE, :DIG_DESCONTO,:DIG_DESPESAS,"
+    ":DIG_SEGURO,:DIG_BCI,:DIG_VRICMS,:DIG_IPI,:DIG_TOTPRODUTO,:DIG_TOTNF, :DIG_VRICMS_SUB_NF,:ValorTotalIPI) ";
+
+const char* const kItemInsert =
+    "insert into lancnf2(NREG,NLANC,CODP,COD_FORNEC, DESCRICAO,Refcx, QTDE, VALOR, VALORTOTAL,CFOP,CST,CSOSN,NBM,"
+    "DESCONTO_VALOR,frete_it,ICMS,BCI_IT,VRICMS_IT,BASE_ICMSUB,VALOR_ICMSUB,BCR,IPI,IPI_IT ) values (:NREG,:NLANC,"
+    ":CODP,:COD_FORNEC, :DESCRICAO,:Refcx, :QTDE, :VALOR, :VALORTOTAL,:CFOP,:CST,:CSOSN,:NBM,:DESCONTO_VALOR,"
+    ":frete_it,:ICMS,:BCI_IT,:VRICMS_IT,:BASE_ICMSUB,:VALOR_ICMSUB,:BCR,:IPI,:IPI_IT) ";
+
+const char* const kSupplierInsert =
+    "insert into fornec(CODIGO,NOME,ENDERECO,BAIRRO,CIDADE,ESTADO,CEP,TELEFONE,CPF_CGC,INSCEST,NUM_END,NOMEFANTASIA,"
+    "CODIGOCIDADE) values (:CODIGO,:NOME,:ENDERECO,:BAIRRO,:CIDADE,:ESTADO,:CEP,:TELEFONE,:CPF_CGC,:INSCEST,:NUM_END,"
+    ":NOMEFANTASIA,:CODIGOCIDADE) ";
+
+const char* const kProductInsertPlain =
+    "insert into produto(NUMERO,CODIGO,CODFOR,DESCRICAO,ABREVIACAO,REF,CODIGOBARRA,NBM,MODEL_EXTERNO,DESATIVA) values "
+    "(:NUMERO,:CODIGO,:CODFOR,:DESCRICAO,:ABREVIACAO, :REF, :CODIGOBARRA, :NBM,:MODEL_EXTERNO,:DESATIVA) ";
+
+const char* const kProductInsertTaxed =
+    "insert into produto(NUMERO,CODIGO,CODFOR,DESCRICAO,ABREVIACAO,REF,CODIGOBARRA,NBM,MODEL_EXTERNO,SitTributaria,"
+    "cst,CSOSN,SEQUENCIA,ALIQ,ALIQ_ECF,DESATIVA) values (:NUMERO,:CODIGO,:CODFOR,:DESCRICAO,:ABREVIACAO, :REF, "
+    ":CODIGOBARRA, :NBM,:MODEL_EXTERNO,:SitTributaria,:cst,:CSOSN,:SEQUENCIA,:ALIQ,:ALIQ_ECF,:DESATIVA) ";
+
+}
+
+TImportSwitches ReadImportSwitches(FbConnection& backOffice)
+{
+    FbTransaction transaction(backOffice);
+    FbQuery q(backOffice, transaction,
+              QStringLiteral("select sigla, status from conftela where sigla in "
+                             "('IMPXML_CAD_BARRA', 'IMPXML_CAD_P', 'IMPXML_CAD_TRIB')"));
+    q.Open();
+    TImportSwitches s;
+    // The first row of a sigla counts, as a look-up of that sigla alone would give.
+    QSet<QString> seen;
+    for (; !q.Eof(); q.Next()) {
+        const QString sigla = q.FieldByName(QStringLiteral("sigla")).AsString();
+        if (seen.contains(sigla)) continue;
+        seen.insert(sigla);
+        const bool on = q.FieldByName(QStringLiteral("status")).AsString() == u"SIM";
+        if (sigla == u"IMPXML_CAD_BARRA") s.Barcode = on;
+        else if (sigla == u"IMPXML_CAD_P") s.Relation = on;
+        else if (sigla == u"IMPXML_CAD_TRIB") s.Taxed = on;
+    }
+    transaction.Commit();
+    return s;
+}
+
+// The import's transaction, its prepared statements and what it has learnt
+// of the database during one run: the CFOP conversions, the tax-rate rows,
+// and the highest LANCNF1/LANCNF2 numbers. The numbers are only a starting
+// point: a number another writer stored first makes the insert fail, and
+// the invoice is run again with the highest numbers read anew.
+struct TPurchaseImport::Session {
+    explicit Session(FbConnection& c)
+        : transaction(c),
+          lockCompany(c, transaction, QStringLiteral("select cpf_cgc, estado from empresa with lock")),
+          findSupplier(c, transaction,
+                       QStringLiteral("select codigo, nome, endereco, inscest from fornec "
+                                      "where cpf_cgc = :DOC or cpf_cgc = :PUNCT")),
+          maxSupplier(c, transaction, QStringLiteral("Select max(codigo) as vcodigo from fornec")),
+          insertSupplier(c, transaction, QString::fromLatin1(kSupplierInsert)),
+          findClient(c, transaction,
+                     QStringLiteral("select codigo from clientes where cpf = :DOC or cpf = :PUNCT")),
+          duplicate(c, transaction,
+                    QStringLiteral("select first 1 nlanc from lancnf1 where ndoc = :NDOC and "
+                                   "(chave_nfe = :CHAVE or (modelo = :MODELO and serie = :SERIE and "
+                                   "cnpj_destin = :DOC and proprio_terceiro = :PT))")),
+          nextEntry(c, transaction, QStringLiteral("select gen_id(lancnf1_nlanc_gen, 1) from rdb$database")),
+          generator(c, transaction),
+          maxEntry(c, transaction, QStringLiteral("Select max(nlanc) as nlanc from lancnf1")),
+          insertHeader(c, transaction, QString::fromLatin1(kHeaderInsert)),
+          maxItem(c, transaction, QStringLiteral("Select max(NREG) as NREG from lancnf2")),
+          insertItem(c, transaction, QString::fromLatin1(kItemInsert)),
+          relation(c, transaction),
+          findBarcode(c, transaction,
+                      QStringLiteral("select CODIGO, CODIGOBARRA from produto where CODIGOBARRA = :BARRA")),
+          maxProduct(c, transaction,
+                     QStringLiteral("select max(numero) as vnumero, max(codigo) as vcodigo from produto")),
+          insertPlain(c, transaction, QString::fromLatin1(kProductInsertPlain)),
+          insertTaxed(c, transaction, QString::fromLatin1(kProductInsertTaxed)),
+          lookups(c, transaction)
+    {
+        transaction.SetLockWait(kLockWaitSeconds);
+    }
+
+    FbTransaction transaction;
+    FbQuery lockCompany, findSupplier, maxSupplier, insertSupplier, findClient, duplicate, nextEntry, generator,
+        maxEntry, insertHeader, maxItem, insertItem, relation, findBarcode, maxProduct, insertPlain, insertTaxed,
+        lookups;
+
+    bool cfopLoaded = false;
+    QHash<QString, QString> cfopConversion;  // codfiscal -> cfop_conv (first row)
+    QHash<int, FbValue> rateSequence;        // rate -> ALIQ sequencia (NULL when no row)
+    std::optional<qint64> highestEntry;      // max(nlanc) as last read
+    std::optional<qint64> highestItem;       // max(nreg), including this run's items
+
+    // Forget the numbers: the next invoice reads them again.
+    void ForgetNumbers()
+    {
+        highestEntry.reset();
+        highestItem.reset();
+    }
+
+    qint64 ReadMax(FbQuery& q)
+    {
+        q.Close();
+        q.Open();
+        return q.Eof() ? 0 : q.Value(0, 0).AsInteger();
+    }
+
+    QString ConvertCfop(const QString& cfop)
+    {
+        if (!cfopLoaded) {
+            lookups.Close();
+            lookups.SetSql(QStringLiteral("select codfiscal, cfop_conv from tabcfop"));
+            lookups.Open();
+            for (; !lookups.Eof(); lookups.Next()) {
+                const QString code = lookups.FieldByName(QStringLiteral("codfiscal")).AsString();
+                if (!cfopConversion.contains(code))
+                    cfopConversion.insert(code, lookups.FieldByName(QStringLiteral("cfop_conv")).AsString());
+            }
+            lookups.Close();
+            cfopLoaded = true;
+        }
+        return cfopConversion.value(cfop);
+    }
+
+    FbValue RateSequence(int rate)
+    {
+        auto it = rateSequence.find(rate);
+        if (it != rateSequence.end()) return *it;
+        lookups.Close();
+        lookups.SetSql(QStringLiteral("select sequencia from ALIQ where aliq = %1").arg(rate));
+        lookups.Open();
+        FbValue v = lookups.Eof() ? FbValue() : lookups.FieldByName(QStringLiteral("sequencia"));
+        lookups.Close();
+        rateSequence.insert(rate, v);
+        return v;
+    }
+};
+
+TPurchaseImport::TPurchaseImport(FbConnection& backOffice, TImportSwitches switches, IStatus* status,
+                                 std::function<void(const QString&)> noteDocumentNumber)
+    : backOffice_(backOffice),
+      switches_(switches),
+      status_(status),
+      noteDocumentNumber_(std::move(noteDocumentNumber)),
+      session_(std::make_unique<Session>(backOffice))
+{
+}
+
+TPurchaseImport::~TPurchaseImport() = default;
+
+TFileImportResult TPurchaseImport::ImportFile(const QString& path)
+{
+    TFileImportResult result;
+    const QString fileName = QFileInfo(path).fileName();
+    if (status_) status_->Status(QStringLiteral("Lendo ") + fileName);
+    try {
+        LoadInvoiceFile(documents_, path);
+    } catch (const VerixaError& e) {
+        documents_.Clear();
+        result.LoadError = e.Message();
+        result.Message = kInvalidFile;
+        if (status_) status_->Status(QString());
+        return result;
+    }
+    result.Loaded = true;
+    result.Completed = true;
+    for (int i = 0; i < documents_.Count(); ++i) {
+        result.Invoices.push_back(ImportInvoice(documents_.Items(i).NFe, fileName));
+        if (result.Invoices.back().Result != Outcome::Imported) {
+            result.Completed = false;
+            break;
+        }
+    }
+    if (result.Completed) result.Message = kCompleted;
+    if (status_) status_->Status(QString());
+    return result;
+}
+
+TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QString& fileName)
+{
+    Session& s = *session_;
+    TInvoiceImportResult result;
+    result.DocumentNumber = ZeroPadNumber(9, 0, nfe.Ide.nNF);
+    const QString& ndoc = result.DocumentNumber;
+    if (status_) status_->Status(QStringLiteral("Importando ") + fileName + QStringLiteral(" - Nota: ") + ndoc);
+
+    auto refuse = [&](Outcome outcome, const QString& message) {
+        result.Result = outcome;
+        result.Message = message;
+        return result;
+    };
+    auto notImported = [&](const QString& reason) {
+        return QStringLiteral("Nota: ") + ndoc + QStringLiteral(" não importada: ") + reason;
+    };
+
+    // What no attempt can change is checked before anything is written.
+    if (nfe.Ide.modelo == 65)
+        return refuse(Outcome::Refused, notImported(QStringLiteral("NFC-e (modelo 65) não é nota de compra")));
+    const QString emitterDigits = DigitsOnly(nfe.Emit.CNPJCPF);
+    if (emitterDigits.isEmpty())
+        return refuse(Outcome::SupplierMissing, QStringLiteral("Fornecedor não cadastrado - ") + nfe.Emit.xNome);
+    for (const auto& [label, cep] : {std::pair{u"CEP do emitente", nfe.Emit.EnderEmit.CEP},
+                                     std::pair{u"CEP do destinatário", nfe.Dest.EnderDest.CEP}})
+        if (cep > 99999999)
+            return refuse(Outcome::Refused,
+                          notImported(QString::fromUtf16(label) + QStringLiteral(" com mais de 8 dígitos: ")
+                                      + QString::number(cep)));
+    for (const auto& [label, nro] : {std::pair{u"Número do endereço do emitente", &nfe.Emit.EnderEmit.nro},
+                                     std::pair{u"Número do endereço do destinatário", &nfe.Dest.EnderDest.nro}}) {
+        const QString digits = DigitsOnly(*nro);
+        if (!digits.isEmpty() && !AsInteger(digits))
+            return refuse(Outcome::Refused,
+                          notImported(QString::fromUtf16(label) + QStringLiteral(" não cabe no cadastro: ") + *nro));
+    }
+
+    QString failure;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        try {
+            s.transaction.StartTransaction();
+
+            // Imports of every station take turns on the company row: the
+            // duplicate check below then sees any invoice another station
+            // has just committed.
+            s.lockCompany.Close();
+            s.lockCompany.Open();
+            const QString companyDigits =
+                s.lockCompany.Eof() ? QString() : DigitsOnly(s.lockCompany.FieldByName(QStringLiteral("cpf_cgc")).AsString());
+            s.lockCompany.Close();
+            const bool ownIssued = !companyDigits.isEmpty() && companyDigits == emitterDigits;
+            const QString issuerKind = ownIssued ? QStringLiteral("P") : QStringLiteral("T");
+
+            // Supplier: registered when missing, then read.
+            auto findSupplier = [&] {
+                s.findSupplier.Close();
+                ResetParams(s.findSupplier);
+                s.findSupplier.ParamByName(QStringLiteral("DOC")).SetString(emitterDigits);
+                const QString punct = Punctuated(emitterDigits);
+                if (!punct.isEmpty()) s.findSupplier.ParamByName(QStringLiteral("PUNCT")).SetString(punct);
+                s.findSupplier.Open();
+                return !s.findSupplier.Eof();
+            };
+            if (!findSupplier()) {
+                const TEnderecoNFe& a = nfe.Emit.EnderEmit;
+                const QString name = UpperAscii(Left(nfe.Emit.xNome, 40));
+                const qint64 code = s.ReadMax(s.maxSupplier) + 1;
+                FbQuery& q = s.insertSupplier;
+                q.Close();
+                ResetParams(q);
+                q.ParamByName(QStringLiteral("CODIGO")).SetInteger(code);
+                q.ParamByName(QStringLiteral("NOME")).SetString(name);
+                q.ParamByName(QStringLiteral("ENDERECO")).SetString(UpperAscii(Left(a.xLgr, 40)));
+                q.ParamByName(QStringLiteral("BAIRRO")).SetString(UpperAscii(Left(a.xBairro, 20)));
+                q.ParamByName(QStringLiteral("CIDADE")).SetString(UpperAscii(Left(a.xMun, 40)));
+                q.ParamByName(QStringLiteral("ESTADO")).SetString(UpperAscii(a.UF));
+                q.ParamByName(QStringLiteral("CEP")).SetString(CepText(a.CEP));
+                q.ParamByName(QStringLiteral("TELEFONE")).SetString(Left(a.fone, 15));
+                q.ParamByName(QStringLiteral("CPF_CGC")).SetString(emitterDigits);
+                q.ParamByName(QStringLiteral("INSCEST")).SetString(Left(nfe.Emit.IE, 15));
+                q.ParamByName(QStringLiteral("NUM_END")).SetString(DigitsOnly(a.nro));
+                q.ParamByName(QStringLiteral("NOMEFANTASIA")).SetString(name);
+                q.ParamByName(QStringLiteral("CODIGOCIDADE")).SetString(a.cMun ? QString::number(a.cMun) : QString());
+                q.ExecSQL();
+                findSupplier();
+            }
+            if (s.findSupplier.Eof()) {
+                s.transaction.Rollback();
+                return refuse(Outcome::SupplierMissing, QStringLiteral("Fornecedor não cadastrado - ") + nfe.Emit.xNome);
+            }
+            const qint64 supplierCode = s.findSupplier.FieldByName(QStringLiteral("codigo")).AsInteger();
+            const QString supplierName = s.findSupplier.FieldByName(QStringLiteral("nome")).AsString();
+            const QString supplierAddress = s.findSupplier.FieldByName(QStringLiteral("endereco")).AsString();
+            const QString supplierIE = s.findSupplier.FieldByName(QStringLiteral("inscest")).AsString();
+            s.findSupplier.Close();
+
+            // The other party: the emitter for a received invoice, the
+            // recipient for one the company issued.
+            const QString otherDigits = ownIssued ? DigitsOnly(nfe.Dest.CNPJCPF) : emitterDigits;
+            const QString key = AccessKey(nfe);
+
+            // Duplicate: the same access key, or the same model, series,
+            // number, other party and issuer.
+            {
+                FbQuery& q = s.duplicate;
+                q.Close();
+                ResetParams(q);
+                q.ParamByName(QStringLiteral("NDOC")).SetString(ndoc);
+                if (!key.isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).SetString(key);
+                q.ParamByName(QStringLiteral("MODELO")).SetString(QString::number(nfe.Ide.modelo));
+                q.ParamByName(QStringLiteral("SERIE")).SetString(QString::number(nfe.Ide.serie));
+                q.ParamByName(QStringLiteral("DOC")).SetString(otherDigits);
+                q.ParamByName(QStringLiteral("PT")).SetString(issuerKind);
+                q.Open();
+                const bool duplicate = !q.Eof();
+                q.Close();
+                if (duplicate) {
+                    s.transaction.Rollback();
+                    return refuse(Outcome::Duplicate,
+                                  QStringLiteral("Nota: ") + ndoc + QStringLiteral(" Já importada, VERIFIQUE!"));
+                }
+            }
+            if (noteDocumentNumber_) noteDocumentNumber_(ndoc);
+
+            // Entry number: from the generator, moved past any entry stored
+            // without it; the generator never goes back.
+            if (!s.highestEntry) s.highestEntry = s.ReadMax(s.maxEntry);
+            s.nextEntry.Close();
+            s.nextEntry.Open();
+            qint64 nlanc = s.nextEntry.Value(0, 0).AsInteger();
+            s.nextEntry.Close();
+            if (nlanc <= *s.highestEntry) {
+                s.generator.Close();
+                s.generator.SetSql(QStringLiteral("select gen_id(lancnf1_nlanc_gen, %1) from rdb$database")
+                                       .arg(*s.highestEntry + 1 - nlanc));
+                s.generator.Open();
+                nlanc = s.generator.Value(0, 0).AsInteger();
+                s.generator.Close();
+            }
+
+            // Header.
+            {
+                const TICMSTot& t = nfe.Total.ICMSTot;
+                FbQuery& q = s.insertHeader;
+                q.Close();
+                ResetParams(q);
+                auto p = [&](const char* name) -> FbValue& { return q.ParamByName(QString::fromLatin1(name)); };
+                const TEnderecoNFe& emitAddr = nfe.Emit.EnderEmit;
+                const TEnderecoNFe& dest = nfe.Dest.EnderDest;
+                p("NLANC").SetInteger(nlanc);
+                p("Entrada_Saida").SetString(ownIssued ? QStringLiteral("S") : QStringLiteral("E"));
+                p("PROPRIO_TERCEIRO").SetString(issuerKind);
+                p("NDOC").SetString(ndoc);
+                p("SERIE").SetString(QString::number(nfe.Ide.serie));
+                p("modelo").SetString(QString::number(nfe.Ide.modelo));
+                const bool sameState = dest.UF == emitAddr.UF;
+                if (ownIssued) {
+                    p("TIPO_CLI_FOR").SetString(QStringLiteral("C"));
+                    s.findClient.Close();
+                    ResetParams(s.findClient);
+                    s.findClient.ParamByName(QStringLiteral("DOC")).SetString(otherDigits);
+                    const QString punct = Punctuated(otherDigits);
+                    if (!punct.isEmpty()) s.findClient.ParamByName(QStringLiteral("PUNCT")).SetString(punct);
+                    s.findClient.Open();
+                    if (!otherDigits.isEmpty() && !s.findClient.Eof())
+                        p("CodFor").SetInteger(s.findClient.FieldByName(QStringLiteral("codigo")).AsInteger());
+                    s.findClient.Close();
+                    p("Nome_Destin").SetString(Left(nfe.Dest.xNome, 60));
+                    p("Endereco_Destin").SetString(Left(dest.xLgr, 40));
+                    p("Bairro_Destin").SetString(Left(dest.xBairro, 20));
+                    p("Cidade_Destin").SetString(Left(dest.xMun, 30));
+                    p("UF_Destin").SetString(Left(dest.UF, 2));
+                    p("Cep_Destin").SetString(CepText(dest.CEP));
+                    p("Fone_Fax_Destin").SetString(Left(dest.fone, 15));
+                    p("CNPJ_Destin").SetString(Left(otherDigits, 14));
+                    const QString nro = DigitsOnly(dest.nro);
+                    p("NUM_END").SetString(nro.isEmpty() ? QStringLiteral("1") : nro);
+                    p("InscEst_Destin").SetString(Left(nfe.Dest.IE, 14));
+                    p("CFPO").SetString(sameState ? QStringLiteral("5102") : QStringLiteral("6102"));
+                    p("CONDPGTO").SetString(QStringLiteral("3"));
+                } else {
+                    p("TIPO_CLI_FOR").SetString(QStringLiteral("F"));
+                    p("CodFor").SetInteger(supplierCode);
+                    p("Nome_Destin").SetString(Left(supplierName, 60));
+                    p("Endereco_Destin").SetString(Left(supplierAddress, 40));
+                    p("Bairro_Destin").SetString(Left(emitAddr.xBairro, 20));
+                    p("Cidade_Destin").SetString(Left(emitAddr.xMun, 30));
+                    p("UF_Destin").SetString(Left(emitAddr.UF, 2));
+                    p("Cep_Destin").SetString(CepText(emitAddr.CEP));
+                    p("Fone_Fax_Destin").SetString(Left(emitAddr.fone, 15));
+                    p("CNPJ_Destin").SetString(Left(emitterDigits, 14));
+                    const QString nro = DigitsOnly(emitAddr.nro);
+                    p("NUM_END").SetString(nro.isEmpty() ? QStringLiteral("1") : nro);
+                    QString ie = nfe.Emit.IE;
+                    if (supplierIE == u"ISENTO") ie.clear();
+                    else if (ie.isEmpty()) ie = DigitsOnly(supplierIE);
+                    p("InscEst_Destin").SetString(Left(ie, 14));
+                    p("CFPO").SetString(sameState ? QStringLiteral("1102") : QStringLiteral("2102"));
+                }
+                p("OBS").SetString(QStringLiteral("XML"));
+                p("NaturezaOperacao").SetString(Left(nfe.Ide.natOp, 60));
+                p("DataEntrega").SetDate(EncodeDateTime(QDate::currentDate()));
+                SetDateOrNull(p("DataEmissao"), nfe.Ide.dEmi);
+                SetDateOrNull(p("DataSaida"), nfe.Ide.dSaiEnt);
+                p("TotalNota").SetString(Amount(t.vNF));
+                p("TotalProdutos").SetString(Amount(t.vProd));
+                p("BASECALCULO").SetString(Amount(t.vBC));
+                p("ValorICMS").SetString(Amount(t.vICMS));
+                p("Desconto").SetString(Amount(t.vDesc));
+                p("BaseSubstituicao").SetString(Amount(t.vBCST));
+                p("DIG_BCI_SUB").SetString(Amount(t.vBCST));
+                p("ICMSSubstituicao").SetString(Amount(t.vST));
+                p("DIG_VRICMS_SUB").SetString(Amount(t.vST));
+                p("ipi").SetString(Amount(t.vIPI));
+                p("FRETE").SetString(Amount(t.vFrete));
+                p("Seguro").SetString(Amount(t.vSeg));
+                p("OUTRASDESPESAS").SetString(Amount(t.vOutro));
+                p("situacao_nfe").SetString(Left(nfe.procNFe.xMotivo, 40));
+                p("protocolo").SetString(Left(nfe.procNFe.nProt, 40));
+                p("chave_nfe").SetString(Left(key, 60));
+                p("Lote_NFE").SetInteger(0);
+                p("FRETE_BCI").SetString(QStringLiteral("N"));
+                p("DIG_FRETE_NF").SetString(QStringLiteral("S"));
+                p("DIG_RATEIO_ST").SetString(QStringLiteral("N"));
+                p("DIG_DESC_RATEIO").SetString(QStringLiteral("N"));
+                p("DIG_DESCONTO_BCI").SetString(QStringLiteral("N"));
+                p("DIG_DESPESA_BCI").SetString(QStringLiteral("N"));
+                p("DIG_SEGURO_BCI").SetString(QStringLiteral("N"));
+                p("DIG_FRETE").SetString(Amount(t.vFrete));
+                p("DIG_DESCONTO").SetString(Amount(t.vDesc));
+                p("DIG_DESPESAS").SetString(Amount(t.vOutro));
+                p("DIG_SEGURO").SetString(Amount(t.vSeg));
+                p("DIG_BCI").SetString(Amount(t.vBC));
+                p("DIG_VRICMS").SetString(Amount(t.vICMS));
+                p("DIG_IPI").SetString(Amount(t.vIPI));
+                p("DIG_TOTPRODUTO").SetString(Amount(t.vProd));
+                p("DIG_TOTNF").SetString(Amount(t.vNF));
+                if (t.vST > Decimal()) p("DIG_VRICMS_SUB_NF").SetString(QStringLiteral("S"));
+                p("ValorTotalIPI").SetString(Amount(t.vIPI));
+                q.ExecSQL();
+            }
+
+            // Earlier relations of this supplier's item codes: the back-office
+            // code of the latest item imported with the same supplier code.
+            QHash<QString, qint64> related;
+            if (!ownIssued) {
+                QStringList codes;
+                for (int i = 0; i < nfe.Det.Count(); ++i) {
+                    const QString code = nfe.Det.Items(i).Prod.cProd.trimmed();
+                    if (!code.isEmpty() && !codes.contains(code)) codes << code;
+                }
+                for (int from = 0; from < codes.size(); from += kRelationBatch) {
+                    const int n = std::min<int>(kRelationBatch, codes.size() - from);
+                    QStringList marks;
+                    for (int k = 0; k < n; ++k) marks << QStringLiteral(":C%1").arg(k);
+                    FbQuery& q = s.relation;
+                    q.Close();
+                    q.SetSql(QStringLiteral("select i.COD_FORNEC, i.codp from lancnf1 c join lancnf2 i on "
+                                            "c.nlanc = i.nlanc where c.CNPJ_Destin = :CNPJ and i.COD_FORNEC in (")
+                             + marks.join(u',') + QStringLiteral(") and i.codp > 0 order by i.nreg"));
+                    ResetParams(q);
+                    q.ParamByName(QStringLiteral("CNPJ")).SetString(emitterDigits);
+                    for (int k = 0; k < n; ++k) q.ParamByName(QStringLiteral("C%1").arg(k)).SetString(codes[from + k]);
+                    q.Open();
+                    for (; !q.Eof(); q.Next()) related.insert(q.Value(q.CurrentRow(), 0).AsString(), q.Value(q.CurrentRow(), 1).AsInteger());
+                    q.Close();
+                }
+            }
+
+            // Items.
+            if (!s.highestItem) s.highestItem = s.ReadMax(s.maxItem);
+            qint64 nreg = *s.highestItem;
+            for (int i = 0; i < nfe.Det.Count(); ++i) {
+                const TProd& prod = nfe.Det.Items(i).Prod;
+                const TImposto& tax = nfe.Det.Items(i).Imposto;
+                const QString description = UpperAscii(Left(prod.xProd, 60));
+                const QString unit = Left(prod.uCom, 3);
+
+                // Product: the invoice's own code, an earlier relation, or the
+                // registration the switches allow.
+                qint64 product = 0;
+                if (ownIssued) {
+                    const QString code = prod.cProd.trimmed();
+                    if (DigitsOnly(code) == code)
+                        if (auto v = AsInteger(code)) product = *v;
+                } else {
+                    product = related.value(prod.cProd.trimmed(), 0);
+                }
+                if (product == 0) {
+                    QString barcode = prod.cEAN;
+                    const bool noGtin = barcode == u"SEM GTIN";
+                    auto register_ = [&](bool taxed) {
+                        s.maxProduct.Close();
+                        s.maxProduct.Open();
+                        const qint64 numero = s.maxProduct.Value(0, 0).AsInteger() + 1;
+                        const qint64 code = s.maxProduct.Value(0, 1).AsInteger() + 1;
+                        s.maxProduct.Close();
+                        if (barcode.isEmpty() || barcode == u"SEM GTIN") barcode = ZeroPadNumber(13, 0, double(code));
+                        FbQuery& q = taxed ? s.insertTaxed : s.insertPlain;
+                        q.Close();
+                        ResetParams(q);
+                        q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+                        q.ParamByName(QStringLiteral("CODIGO")).SetInteger(code);
+                        if (!ownIssued) q.ParamByName(QStringLiteral("CODFOR")).SetInteger(supplierCode);
+                        q.ParamByName(QStringLiteral("DESCRICAO")).SetString(description);
+                        q.ParamByName(QStringLiteral("ABREVIACAO")).SetString(Left(description, 28));
+                        q.ParamByName(QStringLiteral("REF")).SetString(unit);
+                        q.ParamByName(QStringLiteral("CODIGOBARRA")).SetString(Left(barcode, 20));
+                        q.ParamByName(QStringLiteral("NBM")).SetString(Left(prod.NCM, 10));
+                        q.ParamByName(QStringLiteral("MODEL_EXTERNO")).SetString(Left(prod.cProd, 60));
+                        q.ParamByName(QStringLiteral("DESATIVA")).SetString(QStringLiteral("NAO"));
+                        if (taxed) {
+                            // The rate row of the buyer's state: 17 % in ES, 18 % elsewhere.
+                            const int rate = nfe.Dest.EnderDest.UF == u"ES" ? 17 : 18;
+                            q.ParamByName(QStringLiteral("SitTributaria")).SetString(QStringLiteral("ICMS"));
+                            q.ParamByName(QStringLiteral("cst")).SetString(QStringLiteral("000"));
+                            q.ParamByName(QStringLiteral("CSOSN")).SetString(QStringLiteral("102"));
+                            q.ParamByName(QStringLiteral("SEQUENCIA")) = s.RateSequence(rate);
+                            q.ParamByName(QStringLiteral("ALIQ")).SetString(QString::number(rate));
+                            q.ParamByName(QStringLiteral("ALIQ_ECF")).SetString(QString::number(rate));
+                        }
+                        q.ExecSQL();
+                        return code;
+                    };
+                    if (switches_.Barcode && !noGtin) {
+                        if (!barcode.isEmpty()) {
+                            s.findBarcode.Close();
+                            ResetParams(s.findBarcode);
+                            s.findBarcode.ParamByName(QStringLiteral("BARRA")).SetString(barcode);
+                            s.findBarcode.Open();
+                            const bool found = !s.findBarcode.Eof();
+                            const qint64 code = found ? s.findBarcode.Value(0, 0).AsInteger() : 0;
+                            s.findBarcode.Close();
+                            if (code > 0) product = code;
+                            else if (!found) product = register_(false);
+                        } else {
+                            product = register_(false);
+                        }
+                    }
+                    if (product == 0 && switches_.Relation) product = register_(switches_.Taxed);
+                }
+
+                const QString converted = s.ConvertCfop(prod.CFOP);
+                if (BeforeItemInsert) BeforeItemInsert(i);
+
+                FbQuery& q = s.insertItem;
+                q.Close();
+                ResetParams(q);
+                auto p = [&](const char* name) -> FbValue& { return q.ParamByName(QString::fromLatin1(name)); };
+                p("NREG").SetInteger(++nreg);
+                p("NLANC").SetInteger(nlanc);
+                if (product > 0) p("CODP").SetInteger(product);
+                if (!ownIssued) p("COD_FORNEC").SetString(Left(prod.cProd, 60));
+                p("DESCRICAO").SetString(description);
+                p("Refcx").SetString(unit);
+                p("QTDE").SetDecimal(prod.qCom);
+                // The unit price rounded to four places, ties to even.
+                p("VALOR").SetDecimal(Decimal::FromRaw(std::int64_t(std::nearbyint(prod.vUnCom * Decimal::Scale))));
+                p("VALORTOTAL").SetString(Amount(prod.vProd));
+                p("CFOP").SetString(Left(converted.isEmpty() ? prod.CFOP : converted, 10));
+                const QString origin = MemberToText(tax.ICMS.orig);
+                if (tax.ICMS.CSOSN != csosnVazio) {
+                    // Simples Nacional: the origin alone, beside the CSOSN.
+                    p("CST").SetString(origin);
+                    p("CSOSN").SetString(MemberToText(tax.ICMS.CSOSN));
+                } else {
+                    p("CST").SetString(origin + MemberToText(tax.ICMS.CST));
+                }
+                p("NBM").SetString(Left(prod.NCM, 10));
+                p("DESCONTO_VALOR").SetString(Amount(prod.vDesc));
+                p("frete_it").SetString(Amount(prod.vFrete));
+                p("ICMS").SetString(Amount(tax.ICMS.pICMS));
+                p("BCI_IT").SetString(Amount(tax.ICMS.vBC));
+                p("VRICMS_IT").SetString(Amount(tax.ICMS.vICMS));
+                p("BASE_ICMSUB").SetString(Amount(tax.ICMS.vBCST));
+                p("VALOR_ICMSUB").SetString(Amount(tax.ICMS.vICMSST));
+                if (tax.ICMS.vBC > Decimal() && prod.vProd != Decimal()) {
+                    // The ICMS base as a percentage of the item value.
+                    const long double ratio = (long double)tax.ICMS.vBC.Raw() * 100 / prod.vProd.Raw();
+                    p("BCR").SetString(Amount(Decimal::FromRaw(std::int64_t(std::llround(ratio * Decimal::Scale)))));
+                }
+                p("IPI").SetString(Amount(tax.IPI.pIPI));
+                p("IPI_IT").SetString(Amount(tax.IPI.vIPI));
+                q.ExecSQL();
+            }
+
+            s.transaction.Commit();
+            s.highestEntry = std::max(*s.highestEntry, nlanc);
+            s.highestItem = nreg;
+            result.Result = Outcome::Imported;
+            result.EntryNumber = int(nlanc);
+            result.Items = nfe.Det.Count();
+            return result;
+        } catch (const FbError& e) {
+            RollbackQuietly(s.transaction);
+            s.ForgetNumbers();
+            failure = e.Message();
+            if (!e.IsConflict()) break;
+            // Another station or program got there first: wait a moment
+            // (longer each time, never in step with the other) and run the
+            // invoice again.
+            QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(20 * attempt));
+        } catch (const std::exception& e) {
+            RollbackQuietly(s.transaction);
+            s.ForgetNumbers();
+            failure = QString::fromUtf8(e.what());
+            break;
+        }
+    }
+    return refuse(Outcome::Failed, notImported(failure));
+}
+
+QStringList ImportMessages(const TFileImportResult& result)
+{
+    QStringList messages;
+    for (const TInvoiceImportResult& invoice : result.Invoices)
+        if (!invoice.Message.isEmpty()) messages << invoice.Message;
+    if (!result.Message.isEmpty()) messages << result.Message;
+    return messages;
+}
