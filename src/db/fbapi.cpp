@@ -61,9 +61,6 @@ bool FbError::Has(long code) const
 
 bool FbError::IsConflict() const
 {
-    // A write that waited its whole time for a lock is not run again: the
-    // other holder is not about to let go.
-    if (Has(isc_lock_timeout)) return false;
     return Has(isc_deadlock) || Has(isc_lock_conflict) || Has(isc_update_conflict)
         || Has(isc_unique_key_violation) || Has(isc_no_dup);
 }

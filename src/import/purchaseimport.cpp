@@ -9,6 +9,7 @@
 #include "nfe/invoiceloader.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -25,10 +26,6 @@ using Outcome = TInvoiceImportResult::Outcome;
 const QString kInvalidFile = QStringLiteral("Arquivo NFe Inválido");
 const QString kCompleted = QStringLiteral("Importação completada ");
 
-// An invoice that conflicts with another writer is run again this many times.
-constexpr int kAttempts = 8;
-// How long one write waits for a row another transaction holds.
-constexpr int kLockWaitSeconds = 10;
 // Relation look-ups are asked for this many item codes at a time.
 constexpr int kRelationBatch = 50;
 
@@ -202,7 +199,6 @@ struct TPurchaseImport::Session {
           insertTaxed(c, transaction, QString::fromLatin1(kProductInsertTaxed)),
           lookups(c, transaction)
     {
-        transaction.SetLockWait(kLockWaitSeconds);
     }
 
     FbTransaction transaction;
@@ -273,6 +269,8 @@ TPurchaseImport::TPurchaseImport(FbConnection& backOffice, TImportSwitches switc
 
 TPurchaseImport::~TPurchaseImport() = default;
 
+void TPurchaseImport::SetLockWait(int seconds) { lockWaitMs_ = seconds * 1000; }
+
 TFileImportResult TPurchaseImport::ImportFile(const QString& path)
 {
     TFileImportResult result;
@@ -339,7 +337,9 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
     }
 
     QString failure;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 1;; ++attempt) {
         try {
             s.transaction.StartTransaction();
 
@@ -662,13 +662,9 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                 p("VALORTOTAL").SetString(Amount(prod.vProd));
                 p("CFOP").SetString(Left(converted.isEmpty() ? prod.CFOP : converted, 10));
                 const QString origin = MemberToText(tax.ICMS.orig);
-                if (tax.ICMS.CSOSN != csosnVazio) {
-                    // Simples Nacional: the origin alone, beside the CSOSN.
-                    p("CST").SetString(origin);
-                    p("CSOSN").SetString(MemberToText(tax.ICMS.CSOSN));
-                } else {
-                    p("CST").SetString(origin + MemberToText(tax.ICMS.CST));
-                }
+                // Simples Nacional (a CSOSN, no CST): the origin alone.
+                p("CST").SetString(tax.ICMS.CSOSN != csosnVazio ? origin : origin + MemberToText(tax.ICMS.CST));
+                p("CSOSN").SetString(MemberToText(tax.ICMS.CSOSN));
                 p("NBM").SetString(Left(prod.NCM, 10));
                 p("DESCONTO_VALOR").SetString(Amount(prod.vDesc));
                 p("frete_it").SetString(Amount(prod.vFrete));
@@ -698,11 +694,11 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
             RollbackQuietly(s.transaction);
             s.ForgetNumbers();
             failure = e.Message();
-            if (!e.IsConflict()) break;
-            // Another station or program got there first: wait a moment
-            // (longer each time, never in step with the other) and run the
-            // invoice again.
-            QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(20 * attempt));
+            if (!e.IsConflict() || waited.elapsed() >= lockWaitMs_) break;
+            // Another station or program holds a row or got there first:
+            // wait a moment (longer each time, up to a tenth of a second,
+            // never in step with the other) and run the invoice again.
+            QThread::msleep(5 + QRandomGenerator::global()->bounded(std::min(100, 10 * attempt)));
         } catch (const std::exception& e) {
             RollbackQuietly(s.transaction);
             s.ForgetNumbers();

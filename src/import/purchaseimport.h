@@ -68,8 +68,8 @@ struct TFileImportResult {
 // turns invoice by invoice (the duplicate check then sees the other station's
 // committed invoice), and numbers are taken inside the transaction. A
 // conflict with another writer (a locked row, a key stored first by another
-// program) rolls the invoice back and runs it again, a bounded number of
-// times. LANCNF1's generator only moves forward.
+// program) rolls the invoice back and runs it again for a bounded time.
+// LANCNF1's generator only moves forward.
 //
 // Working values belong to one invoice; nothing carries over from the
 // previous one. The import never shows anything itself: the caller shows the
@@ -89,6 +89,10 @@ public:
     // order. Errors of the database are reported in the results, never thrown.
     TFileImportResult ImportFile(const QString& path);
 
+    // How long an invoice keeps being run again while another connection
+    // holds a row it writes, before it is given up (10 seconds unless set).
+    void SetLockWait(int seconds);
+
     // The documents of the last file read, kept until the next file.
     const TNotasFiscais& Documents() const { return documents_; }
 
@@ -107,6 +111,7 @@ private:
     std::function<void(const QString&)> noteDocumentNumber_;
     TNotasFiscais documents_;
     std::unique_ptr<Session> session_;
+    int lockWaitMs_ = 10000;
 };
 
 // The import's messages for a file, in the order the user is shown them.
