@@ -467,7 +467,8 @@ void TfrmPrincipal::connectCommands()
     bind(Button2, &TfrmPrincipal::Button2Click);
     bind(Button3, &TfrmPrincipal::Button3Click);
     bind(BitBtn2, &TfrmPrincipal::BitBtn2Click);
-    // The "NF-e" page's buttons stay without action: the page is not offered.
+    bind(btnImportarXML, &TfrmPrincipal::btnImportarXMLClick);
+    bind(BitBtn1, &TfrmPrincipal::BitBtn1Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (!inFormShow_ && isVisible() && PageControl1->widget(index) == TabSheet2)
             RunCommand([this] { TabSheet2Show(); });
@@ -523,9 +524,8 @@ void TfrmPrincipal::FormShow()
     ProgramVersion = DottedVersion(ProgramVersion);
     setWindowTitle(QStringLiteral("BRUMO VERIXA v ") + ProgramVersion);
 
-    // 2. Pages.
+    // 2. Pages: the NFC-e page first; the NF-e page (purchase import) beside it.
     PageControl1->setCurrentWidget(TabSheet2);
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
 
     // 3. Information memo.
     Memo1->clear();

@@ -89,6 +89,12 @@ public:
     // "&Sair" of the NFC-e page: closes the window, which ends the program.
     void BitBtn2Click();
 
+    // ---- NF-e page handlers (frmprincipal_nfe.cpp)
+    // "Carregar XML": imports the chosen purchase invoice files.
+    void btnImportarXMLClick();
+    // "&Sair" of the NF-e page: closes the window like the NFC-e page's.
+    void BitBtn1Click();
+
     // ---- NFC-e page handlers (frmprincipal_nfce.cpp)
     void TabSheet2Show();
     void SpeedButton1Click();  // "Localizar"

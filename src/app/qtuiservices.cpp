@@ -45,3 +45,14 @@ std::optional<QString> TQtFileDialogs::OpenFile(const QString& caption, const QS
     if (file.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(file);
 }
+
+std::optional<QStringList> TQtFileDialogs::OpenFiles(const QString& caption, const QString& initialFolder,
+                                                     const QString& filter)
+{
+    QString folder = Paths::Local(initialFolder);
+    if (!QDir(folder).exists()) folder.clear();
+    QStringList files = QFileDialog::getOpenFileNames(owner(), caption, folder, filter);
+    if (files.isEmpty()) return std::nullopt;
+    for (QString& f : files) f = QDir::toNativeSeparators(f);
+    return files;
+}

@@ -20,4 +20,6 @@ class TQtFileDialogs : public IFileDialogs {
 public:
     std::optional<QString> OpenFile(const QString& caption, const QString& initialFolder,
                                     const QString& filter) override;
+    std::optional<QStringList> OpenFiles(const QString& caption, const QString& initialFolder,
+                                         const QString& filter) override;
 };

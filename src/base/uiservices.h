@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What services below the window ask of the user interface. The window supplies
@@ -33,4 +34,12 @@ public:
     // An existing file; filter in Qt's form ("XML (*.xml)"), empty for all files.
     virtual std::optional<QString> OpenFile(const QString& caption, const QString& initialFolder,
                                             const QString& filter) = 0;
+    // One or several existing files, in the order chosen. Choosers that offer
+    // one file at a time give that file alone.
+    virtual std::optional<QStringList> OpenFiles(const QString& caption, const QString& initialFolder,
+                                                 const QString& filter)
+    {
+        if (auto file = OpenFile(caption, initialFolder, filter)) return QStringList{*file};
+        return std::nullopt;
+    }
 };

@@ -6,10 +6,15 @@
 #include "base/inifile.h"
 #include "db/dm.h"
 #include "fbtestdb.h"
+#include "purchasexml.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -74,7 +79,7 @@ TEST_F(WindowShown, CaptionPagesTerminalsSwitchesAndStatusBar)
     EXPECT_EQ(w.windowTitle(), "BRUMO VERIXA v 1.0.1.1");
     EXPECT_EQ(ProgramVersion, "1.0.1.1");
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
-    EXPECT_FALSE(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet1)));
+    EXPECT_TRUE(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet1)));
     EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
 
     // Active terminals in NREG order, the first selected.
@@ -164,6 +169,60 @@ TEST_F(WindowShown, ProgramVersionWithoutVersionInformation)
     window = std::make_unique<TfrmPrincipal>(Dm(), services);
     window->show();
     EXPECT_EQ(window->windowTitle(), "BRUMO VERIXA v 1.0.0.0");
+}
+
+// "Carregar XML": the chosen file is listed, imported, shown as a tree and
+// reported; the terminal grid of the NFC-e page keeps its rows; a cancelled
+// dialog changes nothing.
+TEST_F(WindowShown, CarregarXmlImportsTheChosenFileAndKeepsTheTerminalGrid)
+{
+    BackOfficeDb().Execute(QStringList{
+        "delete from lancnf2", "delete from lancnf1", "delete from fornec",
+        "insert into empresa (codigo, nome, cpf_cgc, estado) values (1, 'MERCADO BOM PRECO LTDA', '12345678000190', 'MG')",
+    });
+    PurchaseXml::Invoice inv;
+    inv.number = 4321;
+    inv.emitter.cnpj = "98765432000110";
+    inv.emitter.name = "DISTRIBUIDORA DEMO";
+    inv.recipient.cnpj = "12345678000190";
+    inv.recipient.name = "MERCADO BOM PRECO LTDA";
+    PurchaseXml::Item item;
+    item.code = "X-1";
+    item.name = "CAFE 500G";
+    inv.items = {item};
+    const QString file = dir.filePath("compra.xml");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(PurchaseXml::Document(inv));
+    }
+    Ini().WriteString("NFE", "CAMINHOIMP_XML", dir.path() + "/");
+    TfrmPrincipal& w = Show(QDate(2026, 12, 1));
+    ASSERT_EQ(w.DBGrid1->model()->rowCount(), 2);
+
+    ui.Files.push_back(file);
+    w.btnImportarXML->click();
+    EXPECT_EQ(ui.Texts(TScriptedUi::Kind::OpenFile), std::vector<QString>{dir.path() + "/"});
+    EXPECT_EQ(ui.Texts(TScriptedUi::Kind::Message), std::vector<QString>{"Importação completada "});
+    ASSERT_EQ(w.ListBox1->count(), 1);
+    EXPECT_EQ(w.ListBox1->item(0)->text(), "compra.xml");
+    EXPECT_GT(w.trvwNFe->topLevelItemCount(), 10);
+    EXPECT_EQ(BackOfficeDb().QueryValue("select ndoc from lancnf1").AsString(), "000004321");
+    EXPECT_EQ(Ini().ReadString("NFE", "NDOC_XML"), "000004321");
+    EXPECT_EQ(w.DBGrid1->model()->rowCount(), 2);
+
+    // Cancelled: the saved folder stays, nothing else happens.
+    const int treeItems = w.trvwNFe->topLevelItemCount();
+    w.btnImportarXML->click();
+    EXPECT_EQ(Ini().ReadString("NFE", "CAMINHOIMP_XML"), dir.path() + "/");
+    EXPECT_EQ(w.ListBox1->count(), 1);
+    EXPECT_EQ(w.trvwNFe->topLevelItemCount(), treeItems);
+
+    // The same file again: refused as already imported.
+    ui.Files.push_back(file);
+    w.btnImportarXML->click();
+    EXPECT_EQ(ui.Texts(TScriptedUi::Kind::Message).back(), "Nota: 000004321 Já importada, VERIFIQUE!");
+    EXPECT_EQ(BackOfficeDb().QueryValue("select count(*) from lancnf1").AsInteger(), 1);
 }
 
 }
