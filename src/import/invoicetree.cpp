@@ -650,11 +650,22 @@ std::vector<TInvoiceTreeNode> BuildInvoiceTree(const TNFe& nfe)
 
 namespace {
 
+// The node's text on one line: each line break in it (CR LF, CR or LF, which
+// the readers keep inside a value) becomes one blank.
+void AppendOneLine(QString& out, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        out += (c == u'\r' || c == u'\n') ? QChar(u' ') : c;
+    }
+}
+
 void AppendText(QString& out, const std::vector<TInvoiceTreeNode>& nodes, int depth)
 {
     for (const TInvoiceTreeNode& node : nodes) {
         out += QString(2 * depth, u' ');
-        out += node.Text;
+        AppendOneLine(out, node.Text);
         out += u'\n';
         AppendText(out, node.Children, depth + 1);
     }

@@ -30,5 +30,7 @@ TInvoiceTreeNode BuildInvoiceTreeItem(const TNFe& nfe, int index);
 std::vector<TInvoiceTreeNode> BuildInvoiceTreeTail(const TNFe& nfe);
 
 // The nodes as text: one node per line, each ended by "\n", in depth-first
-// order, indented by two blanks per level below the top.
+// order, indented by two blanks per level below the top. A line break inside
+// a node's text (CR LF, CR or LF) is written as one blank, so that every line
+// is one node.
 QString InvoiceTreeText(const std::vector<TInvoiceTreeNode>& nodes);

@@ -95,7 +95,8 @@ TEST(InvoiceTree, WholeTreesOfEachFamilyOfGroupsMatchTheirWrittenTrees)
     }
 }
 
-// The text form: depth-first, two blanks per level, every line ended.
+// The text form: depth-first, two blanks per level, every line ended, one
+// line per node even when a value holds line breaks.
 TEST(InvoiceTree, TextIndentsTwoBlanksPerLevelBelowTheTop)
 {
     const std::vector<TInvoiceTreeNode> nodes = {
@@ -105,10 +106,11 @@ TEST(InvoiceTree, TextIndentsTwoBlanksPerLevelBelowTheTop)
            {{QStringLiteral("qVol=2"), {}}, {QStringLiteral("Lacre11"), {{QStringLiteral("nLacre=A"), {}}}}}},
           {QStringLiteral("Volume2"), {}}}},
         {QStringLiteral("Cobr"), {}},
+        {QStringLiteral("InfAdic"), {{QStringLiteral("infCpl=A\r\nB\nC\rD\n"), {}}}},
     };
     EXPECT_EQ(InvoiceTreeText(nodes),
               QStringLiteral("nNF= 1\nTransp\n  Volume1\n    qVol=2\n    Lacre11\n      nLacre=A\n"
-                             "  Volume2\nCobr\n"));
+                             "  Volume2\nCobr\nInfAdic\n  infCpl=A B C D \n"));
     EXPECT_EQ(InvoiceTreeText({}), QString());
 }
 
