@@ -106,4 +106,15 @@ TDateTime StrToDate(const QString& text)
     return result;
 }
 
+QString LongTime(TDateTime value)
+{
+    return ToQTime(value).toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString ShortDateTime(TDateTime value)
+{
+    if (value.Value == DateOf(value).Value) return ShortDate(value);
+    return ShortDate(value) + u' ' + LongTime(value);
+}
+
 }

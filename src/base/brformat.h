@@ -32,4 +32,10 @@ QString ShortDate(TDateTime value);
 TDateTime StrToDate(const QString& text);
 bool TryStrToDate(const QString& text, TDateTime& result);
 
+// Long time hh:mm:ss of the time of day (milliseconds dropped).
+QString LongTime(TDateTime value);
+// Short date and long time separated by a blank; the short date alone when
+// the time of day is exactly midnight (the zero date gives 30/12/1899).
+QString ShortDateTime(TDateTime value);
+
 }

@@ -9,7 +9,9 @@
 //   v.Group(name, group)  an owned group; the visitor recurses with Walk(v, group)
 //   v.List(name, list)    an owned list (a Collection); the visitor recurses
 //                          with Walk(v, item) for each item
-// Names are string literals. The JSON dump and the invoice tree share this walk.
+// Names are string literals. The JSON dump walks the whole document with it;
+// the invoice tree (import/invoicetree) shows a chosen part of the document
+// under labels of its own and lists its lines itself.
 
 template <typename V>
 void Walk(V& v, const TInfNFe& g)
