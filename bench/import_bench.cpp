@@ -10,7 +10,10 @@
 // - per invoice, the records the server read (sequentially and by index)
 //   and wrote for each connection, and the time the XML reader alone takes.
 //
-//   import_bench [--invoices N] [--rounds R] [--single]
+//   import_bench [--invoices N] [--rounds R] [--single] [--index]
+//
+// --index adds an index on LANCNF2.COD_FORNEC (the supplier's item code) to
+// both databases, which the back-office schema does not have.
 //
 // Each round makes fresh databases; the figures are the smallest and the
 // middle value of the rounds (the ratio is taken per round). Suppliers and
@@ -197,11 +200,15 @@ struct Timing {
     RecordStats stats;
 };
 
+// --index: an index on the supplier's item code of the item rows.
+bool withIndex = false;
+
 // A fresh back-office database with the seed rows.
 std::unique_ptr<FbTestDatabase> SeededDatabase()
 {
     auto db = FbTestDatabase::Create(QStringLiteral("backoffice"));
     Seed(*db);
+    if (withIndex) db->Execute(QStringLiteral("create index lancnf2_cod_fornec on lancnf2 (cod_fornec)"));
     return db;
 }
 
@@ -451,8 +458,9 @@ int main(int argc, char** argv)
         if (args[i] == u"--invoices" && i + 1 < args.size()) invoices = args[++i].toInt();
         else if (args[i] == u"--rounds" && i + 1 < args.size()) rounds = args[++i].toInt();
         else if (args[i] == u"--single") single = true;
+        else if (args[i] == u"--index") withIndex = true;
         else {
-            std::fputs("usage: import_bench [--invoices N] [--rounds R] [--single]\n", stderr);
+            std::fputs("usage: import_bench [--invoices N] [--rounds R] [--single] [--index]\n", stderr);
             return 2;
         }
     }
@@ -464,8 +472,9 @@ int main(int argc, char** argv)
     std::printf("purchase import into a fresh back-office database on the loopback server; %d suppliers (half of "
                 "the company's state) and %d products registered beforehand in both databases; nothing is "
                 "registered: each item is found by its barcode the first time its supplier sends it, by the "
-                "relation of the earlier import afterwards; %d rounds\n",
-                kSuppliers, kProducts, rounds);
+                "relation of the earlier import afterwards; %d rounds%s\n",
+                kSuppliers, kProducts, rounds,
+                withIndex ? "; with an index on LANCNF2.COD_FORNEC in both databases" : "");
     try {
         Figures a, b;
         for (int r = 0; r < rounds; ++r) Round(invoices, r, a);
