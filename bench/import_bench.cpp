@@ -15,8 +15,9 @@
 // --index adds an index on LANCNF2.COD_FORNEC (the supplier's item code) to
 // both databases, which the back-office schema does not have.
 //
-// Each round makes fresh databases; the figures are the smallest and the
-// middle value of the rounds (the ratio is taken per round). Suppliers and
+// Each round makes fresh databases; import and floor take turns in slices of
+// 50 invoices, each side's time summed over its slices. The figures are the
+// best and the middle value of the rounds (the ratio is taken per round). Suppliers and
 // products are registered beforehand in both databases, so the import
 // registers nothing: an item is found by its barcode the first time its
 // supplier sends it and by the relation of the earlier import afterwards.
@@ -212,63 +213,67 @@ std::unique_ptr<FbTestDatabase> SeededDatabase()
     return db;
 }
 
-Timing TimeImport(const FbTestDatabase* db, const QStringList& files, int invoices)
-{
-    Timing t;
+// The import, one file after another, the time of the calls summed.
+class ImportRunner {
+public:
+    ImportRunner(const FbTestDatabase& db, const QStringList& files) : files_(files)
     {
-        FbConnection c;
-        Connect(c, *db);
+        Connect(connection_, db);
+        before_ = Stats(connection_);
         TImportSwitches switches;
         switches.Barcode = true;
-        const RecordStats before = Stats(c);
-        TPurchaseImport import(c, switches);
+        import_ = std::make_unique<TPurchaseImport>(connection_, switches);
+    }
+    void Run(int from, int to)
+    {
         QElapsedTimer timer;
         timer.start();
-        int imported = 0;
-        for (const QString& file : files) {
-            const TFileImportResult r = import.ImportFile(file);
-            if (!r.Completed) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(file), qPrintable(ImportMessages(r).join(u' ')));
+        for (int n = from; n < to; ++n) {
+            const TFileImportResult r = import_->ImportFile(files_[n]);
+            if (!r.Completed || r.Invoices.size() != 1) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(files_[n]), qPrintable(ImportMessages(r).join(u' ')));
                 std::exit(1);
             }
-            imported += int(r.Invoices.size());
         }
-        t.seconds = double(timer.nsecsElapsed()) / 1e9;
-        t.stats = Stats(c) - before;
-        if (imported != invoices) {
-            std::fprintf(stderr, "imported %d of %d invoices\n", imported, invoices);
-            std::exit(1);
-        }
-        c.Disconnect();
+        seconds += double(timer.nsecsElapsed()) / 1e9;
     }
-    const qint64 items = db->QueryValue(QStringLiteral("select count(*) from lancnf2 where codp is not null")).AsInteger();
-    if (items != qint64(invoices) * kItems) {
-        std::fprintf(stderr, "the import matched %lld of %lld items\n", items, qint64(invoices) * kItems);
-        std::exit(1);
+    RecordStats Finish()
+    {
+        const RecordStats s = Stats(connection_) - before_;
+        import_.reset();
+        connection_.Disconnect();
+        return s;
     }
-    return t;
-}
+    double seconds = 0;
+
+private:
+    const QStringList& files_;
+    FbConnection connection_;
+    RecordStats before_;
+    std::unique_ptr<TPurchaseImport> import_;
+};
 
 QString Amount(Decimal d) { return FormatDecimalDot(d); }
 
 // The same rows through the client alone: the two inserts prepared once, one
 // transaction per invoice, values known beforehand (no look-ups).
-Timing TimeFloor(const FbTestDatabase* db, const std::vector<PurchaseXml::Invoice>& invoices)
-{
-    Timing t;
-    FbConnection c;
-    Connect(c, *db);
-    const RecordStats before = Stats(c);
+class FloorRunner {
+public:
+    FloorRunner(const FbTestDatabase& db, const std::vector<PurchaseXml::Invoice>& invoices)
+        : invoices_(invoices),
+          tr(connection_),
+          header(connection_, tr, QString::fromLatin1(kHeaderInsert)),
+          item(connection_, tr, QString::fromLatin1(kItemInsert))
     {
-        FbTransaction tr(c);
-        FbQuery header(c, tr, QString::fromLatin1(kHeaderInsert));
-        FbQuery item(c, tr, QString::fromLatin1(kItemInsert));
-        const TDateTime today = EncodeDateTime(QDate::currentDate());
+        Connect(connection_, db);
+        before_ = Stats(connection_);
+    }
+    void Run(int from, int to)
+    {
         QElapsedTimer timer;
         timer.start();
-        qint64 nreg = 0;
-        for (size_t n = 0; n < invoices.size(); ++n) {
-            const PurchaseXml::Invoice& inv = invoices[n];
+        for (int n = from; n < to; ++n) {
+            const PurchaseXml::Invoice& inv = invoices_[size_t(n)];
             const qint64 nlanc = qint64(n) + 1;
             const int supplier = int(n % kSuppliers) + 1;
             const bool sameState = inv.emitter.state == inv.recipient.state;
@@ -353,12 +358,25 @@ Timing TimeFloor(const FbTestDatabase* db, const std::vector<PurchaseXml::Invoic
             }
             tr.Commit();
         }
-        t.seconds = double(timer.nsecsElapsed()) / 1e9;
+        seconds += double(timer.nsecsElapsed()) / 1e9;
     }
-    t.stats = Stats(c) - before;
-    c.Disconnect();
-    return t;
-}
+    RecordStats Finish()
+    {
+        const RecordStats s = Stats(connection_) - before_;
+        connection_.Disconnect();
+        return s;
+    }
+    double seconds = 0;
+
+private:
+    const std::vector<PurchaseXml::Invoice>& invoices_;
+    FbConnection connection_;
+    RecordStats before_;
+    const TDateTime today = EncodeDateTime(QDate::currentDate());
+    qint64 nreg = 0;
+    FbTransaction tr;
+    FbQuery header, item;
+};
 
 // The files of the workload in a temporary folder, one invoice each.
 QStringList WriteFiles(const QTemporaryDir& dir, const std::vector<PurchaseXml::Invoice>& invoices)
@@ -404,15 +422,32 @@ void Round(int invoices, int round, Figures& f)
     f.reading.push_back(TimeReading(files));
     const auto importDb = SeededDatabase();
     const auto floorDb = SeededDatabase();
-    // Every other round the floor goes first, so that a busy moment of a
-    // shared machine does not always weigh on the same side.
+    // Import and floor take turns in slices of the workload (each slice
+    // starting with the other one than the last), so that the load of a
+    // shared machine weighs on both sides alike.
     Timing imp, flo;
-    if (round % 2 == 0) {
-        imp = TimeImport(importDb.get(), files, invoices);
-        flo = TimeFloor(floorDb.get(), workload);
-    } else {
-        flo = TimeFloor(floorDb.get(), workload);
-        imp = TimeImport(importDb.get(), files, invoices);
+    {
+        ImportRunner importRunner(*importDb, files);
+        FloorRunner floorRunner(*floorDb, workload);
+        constexpr int kSlice = 50;
+        for (int from = 0, k = round; from < invoices; from += kSlice, ++k) {
+            const int to = std::min(invoices, from + kSlice);
+            if (k % 2 == 0) {
+                importRunner.Run(from, to);
+                floorRunner.Run(from, to);
+            } else {
+                floorRunner.Run(from, to);
+                importRunner.Run(from, to);
+            }
+        }
+        imp = {importRunner.seconds, importRunner.Finish()};
+        flo = {floorRunner.seconds, floorRunner.Finish()};
+    }
+    const qint64 matched =
+        importDb->QueryValue(QStringLiteral("select count(*) from lancnf2 where codp is not null")).AsInteger();
+    if (matched != qint64(invoices) * kItems) {
+        std::fprintf(stderr, "the import matched %lld of %lld items\n", matched, qint64(invoices) * kItems);
+        std::exit(1);
     }
     f.import.push_back(imp.seconds);
     f.floor.push_back(flo.seconds);
