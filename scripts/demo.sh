@@ -7,7 +7,10 @@
 # (VERIXA_ROOT), data/ holds a back-office and a point-of-sale Firebird
 # database, opened embedded by plain path, so no server is needed. The NFC-e
 # files are in C/ZARUDOVEVUV/XMLs and Conf.ini already names them and the
-# audit period, so "Comparar BD x XML" can be pressed straight away.
+# audit period, so "Comparar BD x XML" can be pressed straight away. Purchase
+# NF-e files for "Carregar XML" (and verixa-cli import) are in
+# C/ZARUDOVEVUV/NFe, the folder its file dialog opens; the back-office
+# database has the rows the import needs.
 # --registry also creates the company registry (C/Program Files/BRUMO/
 # multiemp.db) with two companies, so the program starts with the chooser;
 # that mode starts the Firebird server on loopback (the registry names hosts).
@@ -32,9 +35,10 @@ demo="${VERIXA_DEMO_DIR:-$here/.verixa-demo}"
 export VERIXA_ROOT="$demo/C"
 export ISC_USER="${ISC_USER:-SYSDBA}"
 rm -rf "$demo"
-mkdir -p "$VERIXA_ROOT/Windows" "$VERIXA_ROOT/ZARUDOVEVUV/XMLs" "$demo/data"
+mkdir -p "$VERIXA_ROOT/Windows" "$VERIXA_ROOT/ZARUDOVEVUV/XMLs" "$VERIXA_ROOT/ZARUDOVEVUV/NFe" "$demo/data"
 data="$demo/data"
 xmls="$VERIXA_ROOT/ZARUDOVEVUV/XMLs"
+purchases="$VERIXA_ROOT/ZARUDOVEVUV/NFe"
 
 # Embedded databases: the engine runs inside each program, by plain path.
 create_db() {
@@ -45,7 +49,7 @@ create_db "$data/DADOS.FDB" "$here/db/schema/backoffice.sql"
 create_db "$data/PDV01.FDB" "$here/db/schema/pos.sql"
 
 "$bin/verixa-gendemo" --xml "$xmls" --pos "$data/PDV01.FDB" --backoffice "$data/DADOS.FDB" \
-  --sales "$sales" --month 11/2026 | tee "$demo/discrepancies.txt"
+  --purchases "$purchases" --sales "$sales" --month 11/2026 | tee "$demo/discrepancies.txt"
 
 cat > "$VERIXA_ROOT/Windows/Conf.ini" <<INI
 [DADOS]
@@ -53,6 +57,7 @@ Caminho_Dados=$data/DADOS.FDB
 
 [NFE]
 CAMINHOIMP_NFCe=$xmls/
+CAMINHOIMP_XML=$purchases/
 DATA_INI=01/11/2026
 DATA_FIN=30/11/2026
 INI
@@ -68,7 +73,7 @@ if [ "$registry" -eq 1 ]; then
   "$bin/verixa-cli" registry demo 'C:\Program Files\BRUMO\multiemp.db' localhost "$data/DADOS.FDB"
 fi
 
-echo "demo: settings in $VERIXA_ROOT/Windows/Conf.ini, files in $xmls"
+echo "demo: settings in $VERIXA_ROOT/Windows/Conf.ini, NFC-e files in $xmls, purchase NF-e files in $purchases"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin/verixa"
 else

@@ -1,5 +1,7 @@
 #include "demogen.h"
+#include "purchasexml.h"
 
+#include "base/texthelpers.h"
 #include "base/verixaerror.h"
 #include "db/fbconnection.h"
 #include "db/fbquery.h"
@@ -46,6 +48,13 @@ const Product kProducts[] = {
     {"SABAO EM PO 1KG", "5405", "34022000", false},
     {"PAPEL HIGIENICO 12UN", "5405", "48181000", false},
 };
+
+// The company's own code and the barcode of a demo product.
+QString productCode(std::ptrdiff_t index) { return QString::number(1000 + index); }
+QString productEan(std::ptrdiff_t index)
+{
+    return QStringLiteral("789") + QString::number(1000000000 + index * 7919).rightJustified(10, u'0');
+}
 
 QString amount2(Decimal d)
 {
@@ -138,8 +147,8 @@ Data Generate(const Options& options)
         for (int k = 0; k < itemCount; ++k) {
             const Product& p = kProducts[rng.Between(0, int(std::size(kProducts)) - 1)];
             Item item;
-            item.code = QString::number(1000 + (&p - kProducts));
-            item.ean = QStringLiteral("789") + QString::number(1000000000 + (&p - kProducts) * 7919).rightJustified(10, u'0');
+            item.code = productCode(&p - kProducts);
+            item.ean = productEan(&p - kProducts);
             item.name = QString::fromLatin1(p.name);
             item.cfop = QString::fromLatin1(p.cfop);
             item.ncm = QString::fromLatin1(p.ncm);
@@ -385,6 +394,316 @@ void LoadBackOffice(const Data& data, FbConnection& backOffice)
         q.ParamByName(QStringLiteral("V")).SetString(QString::fromLatin1(status));
         q.ExecSQL();
     }
+    tr.Commit();
+}
+
+
+// Purchase invoices of the import demo.
+namespace {
+
+using PurchaseXml::Party;
+
+// A CNPJ from its first twelve digits, with its two check digits.
+QString cnpj(const char* base)
+{
+    QString digits = QString::fromLatin1(base);
+    for (int round = 0; round < 2; ++round) {
+        int sum = 0, weight = 2;
+        for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+            sum += digits[i].digitValue() * weight;
+            weight = weight == 9 ? 2 : weight + 1;
+        }
+        const int rest = sum % 11;
+        digits += QString::number(rest < 2 ? 0 : 11 - rest);
+    }
+    return digits;
+}
+
+Party party(QString document, const char* name, const char* street, const char* number, const char* district,
+            int cityCode, const char* city, const char* state, const char* cep, const char* ie)
+{
+    Party p;
+    p.cnpj = std::move(document);
+    p.name = QString::fromUtf8(name);
+    p.street = QString::fromUtf8(street);
+    p.number = QString::fromLatin1(number);
+    p.district = QString::fromUtf8(district);
+    p.cityCode = cityCode;
+    p.city = QString::fromUtf8(city);
+    p.state = QString::fromLatin1(state);
+    p.cep = QString::fromLatin1(cep);
+    p.ie = QString::fromLatin1(ie);
+    return p;
+}
+
+// The demo company as the recipient (and, once, the emitter) of the invoices.
+Party company(const Options& o)
+{
+    Party p = party(o.cnpj, "", "RUA DAS FLORES", "100", "CENTRO", 3550308, "SAO PAULO", "SP", "01001000",
+                    "111222333444");
+    p.name = o.companyName;
+    return p;
+}
+
+// Suppliers: 1 and 2 are registered beforehand (1 with its CNPJ punctuated),
+// the others are registered by the import.
+Party supplier(int n)
+{
+    switch (n) {
+    case 1:
+        return party(cnpj("112223330001"), "DISTRIBUIDORA PAULISTA DE ALIMENTOS LTDA", "AV. JOHN BOYD DUNLOP", "3500",
+                     "JD IPAUSSURAMA", 3509502, "CAMPINAS", "SP", "13060000", "244123456119");
+    case 2:
+        return party(cnpj("223334440001"), "LATICINIOS SERRA MINEIRA LTDA", "RODOVIA BR-040", "1200", "DISTRITO INDUSTRIAL",
+                     3136702, "JUIZ DE FORA", "MG", "36092000", "3670123450087");
+    case 3:
+        return party(cnpj("334445550001"), "BEBIDAS PIRATININGA LTDA", "RUA TAQUARI", "546", "MOOCA", 3550308,
+                     "SAO PAULO", "SP", "03166000", "110987654321");
+    case 4:
+        return party(cnpj("445556660001"), "EMPÓRIO D'ÁVILA DOCES E SALGADOS ME", "ESTRADA DO MOINHO", "77",
+                     "PORTÃO", 3504107, "ATIBAIA", "SP", "12942000", "190456789110");
+    default:
+        return party(cnpj("556667770001"), "HIGIENE SUL INDUSTRIA DE PAPEIS LTDA", "RUA EMILIO ROMANI", "1630",
+                     "CIDADE INDUSTRIAL", 4106902, "CURITIBA", "PR", "81460020", "9012345678");
+    }
+}
+
+// One item: quantity and unit price as the supplier writes them, ICMS at
+// `rate` % of the value (CST 00), or the CST alone when it is 60 (charged
+// before by substitution).
+PurchaseXml::Item item(const char* code, QString ean, const char* name, const char* ncm, const char* cfop,
+                       const char* unit, const char* quantity, const char* unitPrice, int rate, const char* cst = "00")
+{
+    PurchaseXml::Item it;
+    it.code = QString::fromLatin1(code);
+    it.ean = ean.isEmpty() ? QStringLiteral("SEM GTIN") : std::move(ean);
+    it.name = QString::fromUtf8(name);
+    it.ncm = QString::fromLatin1(ncm);
+    it.cfop = QString::fromLatin1(cfop);
+    it.unit = QString::fromLatin1(unit);
+    it.quantity = QString::fromLatin1(quantity);
+    it.unitPrice = QString::fromLatin1(unitPrice);
+    it.total = (*Decimal::Parse(it.quantity) * *Decimal::Parse(it.unitPrice)).Round(2);
+    it.cst = QString::fromLatin1(cst);
+    if (it.cst != u"60") {
+        it.icmsBase = it.total;
+        it.icmsRate = Decimal::FromInt(rate);
+        it.icmsValue = (it.total * Decimal::FromRaw(rate * 100)).Round(2);
+    }
+    return it;
+}
+
+PurchaseXml::Invoice invoice(const Options& o, const Party& emitter, int number, int series, QDate issued,
+                             std::vector<PurchaseXml::Item> items)
+{
+    PurchaseXml::Invoice inv;
+    inv.number = number;
+    inv.series = series;
+    inv.issued = issued;
+    inv.left = issued;
+    inv.emitter = emitter;
+    inv.recipient = company(o);
+    inv.items = std::move(items);
+    inv.protocolNumber = QStringLiteral("1352600%1").arg(number, 8, 10, QChar(u'0'));
+    return inv;
+}
+
+QString ean(int product) { return productEan(product); }
+
+}
+
+std::vector<PurchaseFile> PurchaseFiles(const Options& o)
+{
+    const QDate m = o.month;
+    auto day = [&](int d) { return m.addDays(d - 1); };
+    std::vector<PurchaseFile> files;
+    auto add = [&](const PurchaseXml::Invoice& inv, const QString& suffix, const QString& note) {
+        files.push_back({inv.Key() + suffix, PurchaseXml::Document(inv), note});
+    };
+
+    const Party s1 = supplier(1), s2 = supplier(2), s3 = supplier(3), s4 = supplier(4), s5 = supplier(5);
+
+    const PurchaseXml::Invoice first = invoice(
+        o, s1, 4501, 1, day(3),
+        {item("DP-0101", {}, "ARROZ TIPO 1 5KG", "10063021", "5102", "FD", "10.0000", "22.90", 18),
+         item("DP-0102", {}, "FEIJAO CARIOCA 1KG", "07133399", "5102", "FD", "20.0000", "7.45", 18),
+         item("DP-0103", ean(2), "OLEO DE SOJA 900ML", "15079011", "5102", "CX", "24.0000", "6.89", 18),
+         item("DP-0104", ean(3), "CAFE TORRADO 500G", "09012100", "5102", "CX", "12.0000", "15.20", 18)});
+    add(first, QStringLiteral("-procNFe.xml"),
+        QStringLiteral("NF-e 4501 (SP): fornecedor cadastrado com o CNPJ pontuado; arroz e feijão pela relação "
+                       "de uma compra anterior, óleo e café pelo código de barras"));
+
+    add(invoice(o, s1, 4502, 1, day(17),
+                {item("DP-0103", ean(2), "OLEO DE SOJA 900ML", "15079011", "5102", "CX", "12.0000", "6.95", 18),
+                 item("DP-0109", ean(8), "QUEIJO MUSSARELA KG", "04069090", "5102", "KG", "12.1250", "31.90", 18),
+                 item("DP-0150", QStringLiteral("7891000055123"), "MACARRAO ESPAGUETE 500G", "19021900", "5102", "PCT",
+                      "30.0000", "4.39", 18)}),
+        QStringLiteral("-procNFe.xml"),
+        QStringLiteral("NF-e 4502 (SP): 12,125 kg de queijo; macarrão com código de barras desconhecido: "
+                       "cadastrado"));
+
+    PurchaseXml::Item doce =
+        item("LSM-09", {}, "DOCE DE LEITE 400G", "04029900", "6102", "UN", "24.0000", "9.60", 12);
+    doce.ipiValue = Decimal::FromRaw(24000);  // IPI per unit: 1,00 on each of 24
+    add(invoice(o, s2, 77120, 1, day(5),
+                {item("LSM-01", ean(8), "QUEIJO MUSSARELA KG", "04069090", "6102", "KG", "25.5000", "29.80", 12),
+                 item("LSM-07", {}, "MANTEIGA COM SAL 200G", "04051000", "6102", "UN", "48.0000", "8.75", 12), doce}),
+        QStringLiteral("-procNFe.xml"),
+        QStringLiteral("NF-e 77120 (MG): fornecedor de outro estado; manteiga e doce de leite sem GTIN: "
+                       "cadastrados na forma tributada; IPI por unidade"));
+
+    add(invoice(o, s2, 77120, 2, day(12),
+                {item("LSM-07", {}, "MANTEIGA COM SAL 200G", "04051000", "6102", "UN", "24.0000", "8.75", 12)}),
+        QStringLiteral("-procNFe.xml"),
+        QStringLiteral("NF-e 77120 série 2 (MG): mesmo número em outra série: importada; manteiga pela relação"));
+
+    {
+        const PurchaseXml::Invoice a = invoice(
+            o, s2, 77131, 1, day(19),
+            {item("LSM-01", ean(8), "QUEIJO MUSSARELA KG", "04069090", "6102", "KG", "18.7500", "29.80", 12)});
+        const PurchaseXml::Invoice b = invoice(o, s2, 77132, 1, day(20), {doce});
+        files.push_back({QStringLiteral("LOTE-77131-77132.xml"), PurchaseXml::Documents({a, b}),
+                         QStringLiteral("NF-e 77131 e 77132 (MG): duas notas no mesmo arquivo")});
+    }
+
+    PurchaseXml::Invoice drinks = invoice(
+        o, s3, 310, 1, day(6),
+        {item("REF2L", ean(5), "REFRIGERANTE COLA 2L", "22021000", "5405", "UN", "60.0000", "7.49", 0, "60"),
+         item("CERV350", ean(6), "CERVEJA LATA 350ML", "22030000", "5405", "UN", "120.0000", "3.19", 0, "60"),
+         item("AGUA15", ean(7), "AGUA MINERAL 1,5L", "22011000", "5405", "UN", "48.0000", "1.99", 0, "60")});
+    drinks.protocol = false;
+    add(drinks, QStringLiteral("-nfe.xml"),
+        QStringLiteral("NF-e 310 (SP): sem protocolo (chave do Id); fornecedor não cadastrado: cadastrado; "
+                       "CFOP 5405 lançado como 1403"));
+
+    PurchaseXml::Item paoDeQueijo =
+        item("PQ1", {}, "PÃO DE QUEIJO CONGELADO 1KG", "19012000", "5102", "PCT", "15.0000", "18.50", 0, "");
+    paoDeQueijo.csosn = QStringLiteral("102");
+    PurchaseXml::Item goiabada = item("GC600", {}, "GOIABADA CASCÃO 600G", "20079990", "5102", "UN", "20.0000", "11.80", 0, "");
+    goiabada.csosn = QStringLiteral("102");
+    add(invoice(o, s4, 1520, 1, day(10), {paoDeQueijo, goiabada}), QStringLiteral("-procNFe.xml"),
+        QStringLiteral("NF-e 1520 (SP): Simples Nacional (CSOSN 102); nome com apóstrofo e acentos; "
+                       "fornecedor e produtos cadastrados"));
+
+    PurchaseXml::Item paper =
+        item("PH-12", ean(11), "PAPEL HIGIENICO 12UN", "48181000", "6102", "FD", "40.0000", "18.90", 12);
+    paper.ipiBase = paper.total;
+    paper.ipiRate = Decimal::FromInt(5);
+    paper.ipiValue = (paper.total * Decimal::FromRaw(500)).Round(2);
+    add(invoice(o, s5, 8800, 1, day(14),
+                {paper, item("SP-1", ean(10), "SABAO EM PO 1KG", "34022000", "6102", "CX", "30.0000", "12.40", 12)}),
+        QStringLiteral("-procNFe.xml"),
+        QStringLiteral("NF-e 8800 (PR): fornecedor de outro estado cadastrado; IPI de 5 %"));
+
+    PurchaseXml::Invoice own = invoice(
+        o, company(o), 123, 1, day(21),
+        {item("1000", ean(0), "ARROZ TIPO 1 5KG", "10063021", "5102", "UN", "5.0000", "24.90", 18),
+         item("1003", ean(3), "CAFE TORRADO 500G", "09012100", "5102", "UN", "10.0000", "17.50", 18)});
+    own.recipient = party(cnpj("667778880001"), "PADARIA BOM DIA LTDA", "RUA AUGUSTA", "900", "CONSOLACAO", 3550308,
+                          "SAO PAULO", "SP", "01304001", "112233445566");
+    own.nature = QStringLiteral("VENDA DE MERCADORIA A CONTRIBUINTE");
+    add(own, QStringLiteral("-procNFe.xml"),
+        QStringLiteral("NF-e 123: emitida pela própria empresa (saída para a Padaria Bom Dia, cliente cadastrado); "
+                       "produtos pelo próprio código"));
+
+    files.push_back({QStringLiteral("NFe4501-copia.xml"), files.front().bytes,
+                     QStringLiteral("cópia do arquivo da NF-e 4501: \"Já importada\"")});
+    return files;
+}
+
+int WritePurchaseFiles(const std::vector<PurchaseFile>& files, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QDir dir(folder);
+    for (const PurchaseFile& file : files) {
+        QFile f(dir.filePath(file.name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw VerixaError(QStringLiteral("Cannot create file \"%1\". %2").arg(f.fileName(), f.errorString()));
+        f.write(file.bytes);
+    }
+    return int(files.size());
+}
+
+void LoadPurchaseBackOffice(const Options& o, FbConnection& backOffice)
+{
+    backOffice.Connect();
+    FbTransaction tr(backOffice);
+    FbQuery q(backOffice, tr);
+    auto run = [&](const QString& sql, const QVariantList& values) {
+        q.Close();
+        q.SetSql(sql);
+        for (int i = 0; i < values.size(); ++i) {
+            FbValue& p = q.ParamByName(q.ParamName(i));
+            if (values[i].isNull()) p.SetNull();
+            else if (values[i].typeId() == QMetaType::Int) p.SetInteger(values[i].toInt());
+            else p.SetString(values[i].toString());
+        }
+        q.ExecSQL();
+    };
+
+    const QString cfop = QStringLiteral("insert into tabcfop (codfiscal, cfop_conv) values (:C, :V)");
+    for (auto [from, to] : {std::pair{"5102", "1102"}, std::pair{"6102", "2102"}, std::pair{"5405", "1403"},
+                            std::pair{"6403", "2403"}, std::pair{"5101", "1101"}, std::pair{"6101", "2101"}})
+        run(cfop, {QString::fromLatin1(from), QString::fromLatin1(to)});
+    const QString rate = QStringLiteral("insert into aliq (sequencia, aliq) values (:S, :A)");
+    for (auto [sequence, value] : {std::pair{1, "7"}, std::pair{2, "12"}, std::pair{3, "17"}, std::pair{4, "18"},
+                                   std::pair{5, "25"}})
+        run(rate, {sequence, QString::fromLatin1(value)});
+    // Every registration switch on: unknown barcodes and items with none are
+    // registered, in the taxed form.
+    run(QStringLiteral("update conftela set status = 'SIM' where sigla in "
+                       "('IMPXML_CAD_BARRA', 'IMPXML_CAD_P', 'IMPXML_CAD_TRIB')"),
+        {});
+
+    const QString product = QStringLiteral(
+        "insert into produto (numero, codigo, descricao, abreviacao, ref, codigobarra, nbm, sittributaria, cst, "
+        "sequencia, aliq, aliq_ecf, desativa) values (:N, :C, :D, :A, :R, :B, :NBM, :ST, :CST, :SEQ, :ALIQ, :ECF, "
+        "'NAO')");
+    for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(std::size(kProducts)); ++i) {
+        const Product& p = kProducts[i];
+        const bool st = QLatin1String(p.cfop) == u"5405";
+        const QString name = QString::fromLatin1(p.name);
+        run(product, {int(i + 1), productCode(i).toInt(), name, name.left(28),
+                      p.weighed ? QStringLiteral("KG") : QStringLiteral("UN"), productEan(i), QString::fromLatin1(p.ncm),
+                      st ? QStringLiteral("F") : QStringLiteral("ICMS"), st ? QStringLiteral("060") : QStringLiteral("000"),
+                      st ? QVariant() : QVariant(4), st ? QStringLiteral("F") : QStringLiteral("18"),
+                      st ? QStringLiteral("F") : QStringLiteral("18")});
+    }
+
+    const QString fornec = QStringLiteral(
+        "insert into fornec (codigo, nome, endereco, bairro, cidade, estado, cep, telefone, cpf_cgc, inscest, num_end, "
+        "nomefantasia, codigocidade) values (:C, :N, :E, :B, :CID, :UF, :CEP, :T, :DOC, :IE, :NUM, :F, :CM)");
+    for (int n : {1, 2}) {
+        const Party s = supplier(n);
+        const QString document = n == 1 ? s.cnpj.mid(0, 2) + u'.' + s.cnpj.mid(2, 3) + u'.' + s.cnpj.mid(5, 3) + u'/'
+                                              + s.cnpj.mid(8, 4) + u'-' + s.cnpj.mid(12, 2)
+                                        : s.cnpj;
+        run(fornec, {n, s.name.left(47), s.street, s.district, s.city, s.state, s.cep, s.phone, document, s.ie,
+                     s.number.toInt(), s.name.left(60), QString::number(s.cityCode)});
+    }
+    run(QStringLiteral("insert into clientes (codigo, nome, cpf) values (1, :N, :DOC)"),
+        {QStringLiteral("PADARIA BOM DIA LTDA"), QStringLiteral("66.777.888/0001-") + cnpj("667778880001").right(2)});
+
+    // A purchase booked before: supplier 1's codes DP-0101 and DP-0102 are
+    // the company's products 1000 and 1001.
+    const Party s1 = supplier(1);
+    run(QStringLiteral("insert into lancnf1 (nlanc, entrada_saida, proprio_terceiro, ndoc, serie, modelo, tipo_cli_for, "
+                       "codfor, nome_destin, cidade_destin, uf_destin, cnpj_destin, cfpo, obs, dataemissao, dataentrega, "
+                       "totalnota, totalprodutos) values (1, 'E', 'T', '000004390', '1', '55', 'F', 1, :N, :CID, :UF, "
+                       ":DOC, '1102', 'XML', :EMI, :ENT, 378.00, 378.00)"),
+        {s1.name.left(60), s1.city, s1.state, s1.cnpj, o.month.addMonths(-1).addDays(19).toString(Qt::ISODate),
+         o.month.addMonths(-1).addDays(20).toString(Qt::ISODate)});
+    const QString line = QStringLiteral(
+        "insert into lancnf2 (nreg, nlanc, codp, cod_fornec, descricao, refcx, qtde, valor, valortotal, cfop, cst, nbm) "
+        "values (:R, 1, :P, :F, :D, 'FD', :Q, :V, :T, '1102', '000', :NBM)");
+    run(line, {1, 1000, QStringLiteral("DP-0101"), QStringLiteral("ARROZ TIPO 1 5KG"), QStringLiteral("10"),
+               QStringLiteral("22.50"), QStringLiteral("225.00"), QStringLiteral("10063021")});
+    run(line, {2, 1001, QStringLiteral("DP-0102"), QStringLiteral("FEIJAO CARIOCA 1KG"), QStringLiteral("20"),
+               QStringLiteral("7.65"), QStringLiteral("153.00"), QStringLiteral("07133399")});
+    q.Close();
+    q.SetSql(QStringLiteral("select gen_id(lancnf1_nlanc_gen, 1) from rdb$database"));
+    q.Open();
+    q.Close();
     tr.Commit();
 }
 

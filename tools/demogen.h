@@ -93,4 +93,28 @@ int WriteXmlFiles(const Data& data, const QString& folder);
 void LoadPos(const Data& data, FbConnection& pos);
 void LoadBackOffice(const Data& data, FbConnection& backOffice);
 
+// Purchase NF-e files for the import demo, addressed to the company of the
+// options (which issued one of them itself), and the back-office rows an
+// import needs. The files show the import's cases, each named in `note`:
+// suppliers of the company's state and of others, registered and not (one
+// stored with its CNPJ punctuated), items found by an earlier import's
+// relation, by barcode, and registered plain and taxed, a Simples Nacional
+// item, an invoice without protocol, the same number in another series, a
+// file with two invoices, a copy of another file and an invoice the company
+// issued. Fixed data: the same every time.
+struct PurchaseFile {
+    QString name;
+    QByteArray bytes;
+    QString note;
+};
+std::vector<PurchaseFile> PurchaseFiles(const Options& options);
+// Writes them into the folder (created when missing); returns the count.
+int WritePurchaseFiles(const std::vector<PurchaseFile>& files, const QString& folder);
+// After LoadBackOffice: CFOP conversions (TABCFOP), tax-rate rows (ALIQ), the
+// product-registration switches (all three on), the demo products (the
+// NFC-e products, by their codes and barcodes), two of the suppliers, a
+// client for the invoice the company issued, and one purchase booked
+// earlier whose items relate supplier codes to products.
+void LoadPurchaseBackOffice(const Options& options, FbConnection& backOffice);
+
 }

@@ -1,14 +1,17 @@
 // verixa-gendemo: writes demo NFC-e files and fills a point-of-sale and a
-// back-office database (both already created from db/schema) for the audit.
+// back-office database (both already created from db/schema) for the audit,
+// and optionally purchase NF-e files and the back-office rows for the import.
 //
 //   verixa-gendemo --xml FOLDER [--pos DATABASE] [--backoffice DATABASE]
-//                  [--sales N] [--seed S] [--month MM/YYYY] [--first N]
-//                  [--terminal NAME] [--endereco TEXT] [--no-discrepancies]
+//                  [--purchases FOLDER] [--sales N] [--seed S] [--month MM/YYYY]
+//                  [--first N] [--terminal NAME] [--endereco TEXT] [--no-discrepancies]
 //
 // --pos and --backoffice name databases in the client's connection form
 // ("localhost:/path/pos.fdb"); either may be left out. The TERMINAL row's
-// ENDERECO is --endereco, else the --pos name. Prints the period and one
-// line per deliberate discrepancy.
+// ENDERECO is --endereco, else the --pos name. --purchases writes the
+// purchase invoices into FOLDER and, with --backoffice, adds what the import
+// needs to that database. Prints the period, one line per deliberate
+// discrepancy and, with --purchases, one line per purchase file.
 #include "demogen.h"
 
 #include "base/verixaerror.h"
@@ -23,9 +26,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: verixa-gendemo --xml FOLDER [--pos DATABASE] [--backoffice DATABASE] [--sales N] [--seed S]\n"
-                "                      [--month MM/YYYY] [--first N] [--terminal NAME] [--endereco TEXT]\n"
-                "                      [--no-discrepancies]\n",
+    std::fputs("usage: verixa-gendemo --xml FOLDER [--pos DATABASE] [--backoffice DATABASE] [--purchases FOLDER]\n"
+                "                      [--sales N] [--seed S] [--month MM/YYYY] [--first N] [--terminal NAME]\n"
+                "                      [--endereco TEXT] [--no-discrepancies]\n",
                 stderr);
     return 2;
 }
@@ -45,13 +48,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     DemoGen::Options o;
-    QString xml, pos, backOffice, endereco;
+    QString xml, pos, backOffice, endereco, purchases;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
         if (a == u"--xml") xml = value();
         else if (a == u"--pos") pos = value();
         else if (a == u"--backoffice") backOffice = value();
+        else if (a == u"--purchases") purchases = value();
         else if (a == u"--endereco") endereco = value();
         else if (a == u"--sales") o.sales = value().toInt();
         else if (a == u"--seed") o.seed = value().toUInt();
@@ -82,10 +86,23 @@ int main(int argc, char** argv)
             DemoGen::LoadBackOffice(data, c);
             c.Disconnect();
         }
+        std::vector<DemoGen::PurchaseFile> purchaseFiles;
+        if (!purchases.isEmpty()) {
+            purchaseFiles = DemoGen::PurchaseFiles(o);
+            DemoGen::WritePurchaseFiles(purchaseFiles, purchases);
+            if (!backOffice.isEmpty()) {
+                FbConnection c;
+                login(c, backOffice);
+                DemoGen::LoadPurchaseBackOffice(o, c);
+                c.Disconnect();
+            }
+        }
         std::printf("files=%d\nperiod=%s %s\n", files,
                     qPrintable(data.periodStart().toString(QStringLiteral("dd/MM/yyyy"))),
                     qPrintable(data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"))));
         for (const QString& note : data.notes) std::printf("%s\n", note.toUtf8().constData());
+        for (const DemoGen::PurchaseFile& f : purchaseFiles)
+            std::printf("%s: %s\n", f.name.toUtf8().constData(), f.note.toUtf8().constData());
     } catch (const VerixaError& e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
         return 2;
