@@ -10,10 +10,7 @@
 // - per invoice, the records the server read (sequentially and by index)
 //   and wrote for each connection, and the time the XML reader alone takes.
 //
-//   import_bench [--invoices N] [--rounds R] [--single] [--index]
-//
-// --index adds an index on LANCNF2.COD_FORNEC (the supplier's item code) to
-// both databases, which the back-office schema does not have.
+//   import_bench [--invoices N] [--rounds R] [--single]
 //
 // Each round makes fresh databases; import and floor take turns in slices of
 // 50 invoices, each side's time summed over its slices. The figures are the
@@ -201,15 +198,11 @@ struct Timing {
     RecordStats stats;
 };
 
-// --index: an index on the supplier's item code of the item rows.
-bool withIndex = false;
-
 // A fresh back-office database with the seed rows.
 std::unique_ptr<FbTestDatabase> SeededDatabase()
 {
     auto db = FbTestDatabase::Create(QStringLiteral("backoffice"));
     Seed(*db);
-    if (withIndex) db->Execute(QStringLiteral("create index lancnf2_cod_fornec on lancnf2 (cod_fornec)"));
     return db;
 }
 
@@ -493,9 +486,8 @@ int main(int argc, char** argv)
         if (args[i] == u"--invoices" && i + 1 < args.size()) invoices = args[++i].toInt();
         else if (args[i] == u"--rounds" && i + 1 < args.size()) rounds = args[++i].toInt();
         else if (args[i] == u"--single") single = true;
-        else if (args[i] == u"--index") withIndex = true;
         else {
-            std::fputs("usage: import_bench [--invoices N] [--rounds R] [--single] [--index]\n", stderr);
+            std::fputs("usage: import_bench [--invoices N] [--rounds R] [--single]\n", stderr);
             return 2;
         }
     }
@@ -507,9 +499,8 @@ int main(int argc, char** argv)
     std::printf("purchase import into a fresh back-office database on the loopback server; %d suppliers (half of "
                 "the company's state) and %d products registered beforehand in both databases; nothing is "
                 "registered: each item is found by its barcode the first time its supplier sends it, by the "
-                "relation of the earlier import afterwards; %d rounds%s\n",
-                kSuppliers, kProducts, rounds,
-                withIndex ? "; with an index on LANCNF2.COD_FORNEC in both databases" : "");
+                "relation of the earlier import afterwards; %d rounds\n",
+                kSuppliers, kProducts, rounds);
     try {
         Figures a, b;
         for (int r = 0; r < rounds; ++r) Round(invoices, r, a);

@@ -558,14 +558,25 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                     for (int k = 0; k < n; ++k) marks << QStringLiteral(":C%1").arg(k);
                     FbQuery& q = s.relation;
                     q.Close();
-                    q.SetSql(QStringLiteral("select i.COD_FORNEC, i.codp from lancnf1 c join lancnf2 i on "
-                                            "c.nlanc = i.nlanc where c.CNPJ_Destin = :CNPJ and i.COD_FORNEC in (")
-                             + marks.join(u',') + QStringLiteral(") and i.codp > 0 order by i.nreg"));
+                    // Driven by the item codes (an index on LANCNF2.COD_FORNEC
+                    // makes this a few look-ups whatever the size of the books).
+                    q.SetSql(QStringLiteral("select i.COD_FORNEC, i.codp, i.nreg from lancnf2 i where i.COD_FORNEC in (")
+                             + marks.join(u',')
+                             + QStringLiteral(") and i.codp > 0 and exists (select 1 from lancnf1 c where "
+                                              "c.nlanc = i.nlanc and c.CNPJ_Destin = :CNPJ)"));
                     ResetParams(q);
                     q.ParamByName(QStringLiteral("CNPJ")).SetString(emitterDigits);
                     for (int k = 0; k < n; ++k) q.ParamByName(QStringLiteral("C%1").arg(k)).SetString(codes[from + k]);
                     q.Open();
-                    for (; !q.Eof(); q.Next()) related.insert(q.Value(q.CurrentRow(), 0).AsString(), q.Value(q.CurrentRow(), 1).AsInteger());
+                    QHash<QString, qint64> latest;  // code -> NREG of the row kept
+                    for (int row = 0; row < q.RecordCount(); ++row) {
+                        const QString code = q.Value(row, 0).AsString();
+                        const qint64 nregOfRow = q.Value(row, 2).AsInteger();
+                        if (!latest.contains(code) || nregOfRow > latest.value(code)) {
+                            latest.insert(code, nregOfRow);
+                            related.insert(code, q.Value(row, 1).AsInteger());
+                        }
+                    }
                     q.Close();
                 }
             }
