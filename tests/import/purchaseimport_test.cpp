@@ -420,6 +420,23 @@ TEST_F(PurchaseImportTest, FilesThatAreNoPurchaseAreRefusedWithoutWriting)
     for (const char* table : {"lancnf1", "lancnf2", "fornec", "produto"}) EXPECT_EQ(Count(table), 0) << table;
 }
 
+// A TXT-layout file is read as such and imported like its XML twin.
+TEST_F(PurchaseImportTest, TxtLayoutFileImports)
+{
+    TPurchaseImport import(connection_, {});
+    const TFileImportResult r = import.ImportFile(QStringLiteral(VERIXA_TEST_DATA "/txt/nfe400.txt"));
+    ASSERT_TRUE(r.Loaded) << r.LoadError.toStdString();
+    ASSERT_EQ(r.Invoices.size(), 1u);
+    ASSERT_EQ(r.Invoices[0].Result, Outcome::Imported) << r.Invoices[0].Message.toStdString();
+    auto header = Rows("select ndoc, cnpj_destin, cep_destin, chave_nfe from lancnf1")[0];
+    EXPECT_EQ(header["NDOC"], "000004321");
+    EXPECT_EQ(header["CNPJ_DESTIN"], "11222333000181");
+    EXPECT_EQ(header["CEP_DESTIN"], "01430000");
+    EXPECT_EQ(header["CHAVE_NFE"], "35230711222333000181550010000043211000043215");
+    EXPECT_EQ(Count("lancnf2"), r.Invoices[0].Items);
+    EXPECT_GT(r.Invoices[0].Items, 0);
+}
+
 // A row of the import held by another connection: the invoice waits, then is
 // rolled back with the server's message; nothing of it stays.
 TEST_F(PurchaseImportTest, ARowLockedByAnotherConnectionRollsTheInvoiceBack)
