@@ -1,6 +1,6 @@
 #include "nfe/nfejson.h"
 
-#include "nfe/nfevisit.h"
+#include "nfe/nfeschema.h"
 
 #include <charconv>
 #include <cmath>
@@ -14,52 +14,40 @@ constexpr int IndentWidth = 2;
 constexpr double FirstDay = -693593;
 constexpr double LastDay = 2958466;
 
-// Feeds the document walk into a JsonWriter.
-class JsonVisitor {
-public:
-    explicit JsonVisitor(JsonWriter& w) : w_(w) {}
-
-    void Field(const char* name, int value) { w_.Key(name); w_.Int(value); }
-    void Field(const char* name, Decimal value) { w_.Key(name); w_.Number(value); }
-    void Field(const char* name, double value) { w_.Key(name); w_.Number(value); }
-    void Field(const char* name, const QString& value) { w_.Key(name); w_.String(value); }
-    void Field(const char* name, TDateTime value) { w_.Key(name); w_.DateTime(value); }
-
-    template <typename E>
-        requires std::is_enum_v<E>
-    void Field(const char* name, E value)
-    {
-        w_.Key(name);
-        w_.String(MemberToText(value));
-    }
-
-    template <typename G>
-    void Group(const char* name, const G& group)
-    {
-        w_.Key(name);
-        w_.BeginObject();
-        Walk(*this, group);
-        w_.EndObject();
-    }
-
-    template <typename T>
-    void List(const char* name, const Collection<T>& list)
-    {
-        w_.Key(name);
-        w_.BeginArray();
-        for (const T& item : list) {
-            w_.BeginObject();
-            Walk(*this, item);
-            w_.EndObject();
+// Writes the fields of one group, by its schema rows.
+void WriteGroup(JsonWriter& w, std::span<const schema::Campo> campos, const void* g)
+{
+    using schema::Valor;
+    for (const schema::Campo& c : campos) {
+        if (!c.nome) continue;
+        const void* m = c.Em(g);
+        w.Key(c.nome);
+        switch (c.valor) {
+        case Valor::Texto: w.String(*static_cast<const QString*>(m)); break;
+        case Valor::Inteiro: w.Int(*static_cast<const int*>(m)); break;
+        case Valor::Decimal: w.Number(*static_cast<const Decimal*>(m)); break;
+        case Valor::Double: w.Number(*static_cast<const double*>(m)); break;
+        case Valor::Data: w.DateTime(*static_cast<const TDateTime*>(m)); break;
+        case Valor::Codigo: w.String(c.codigo->texto(m)); break;
+        case Valor::Grupo:
+            w.BeginObject();
+            WriteGroup(w, c.sub, m);
+            w.EndObject();
+            break;
+        case Valor::Lista:
+            w.BeginArray();
+            for (int i = 0, n = c.lista->tamanho(m); i < n; ++i) {
+                w.BeginObject();
+                WriteGroup(w, c.sub, c.lista->item(m, i));
+                w.EndObject();
+            }
+            w.EndArray();
+            break;
         }
-        w_.EndArray();
     }
-
-private:
-    JsonWriter& w_;
-};
-
 }
+
+}  // namespace
 
 namespace {
 void AppendQuoted(QByteArray& out, QStringView text);
@@ -227,8 +215,7 @@ void WriteNFeJson(JsonWriter& writer, const TNFe& nfe, const QString& file)
     writer.BeginObject();
     writer.Key("file");
     writer.String(file);
-    JsonVisitor visitor(writer);
-    Walk(visitor, nfe);
+    WriteGroup(writer, schema::kNFe, &nfe);
     writer.EndObject();
 }
 

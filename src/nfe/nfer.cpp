@@ -1,6 +1,7 @@
 #include "nfer.h"
 
 #include "base/verixaerror.h"
+#include "nfe/nfeschema.h"
 
 #include <cstring>
 #include <string>
@@ -8,42 +9,59 @@
 
 namespace {
 
-bool SameCode(QByteArrayView v, std::string_view code)
-{
-    if (std::size_t(v.size()) != code.size()) return false;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        char a = v[qsizetype(i)], b = code[i];
-        if (a >= 'a' && a <= 'z') a = char(a - ('a' - 'A'));
-        if (b >= 'a' && b <= 'z') b = char(b - ('a' - 'A'));
-        if (a != b) return false;
-    }
-    return true;
-}
-
-// A code from its text; an unknown text gives the first member of the table.
-template <typename E>
-E CodeOf(QByteArrayView text)
-{
-    const auto& table = CodesFor(E{});
-    for (const auto& pair : table)
-        if (SameCode(text, pair.text)) return pair.member;
-    return table[0].member;
-}
+using schema::CodigoDe;
 
 // A code field: the field text (decoded like any text field) converted.
 template <typename E>
 E Cod(const TLeitor& L, QByteArrayView tag)
 {
     QByteArrayView v = L.Valor(tag);
-    if (v.contains('&') || v.contains('<')) return CodeOf<E>(leitor::DecodeFieldText(v));
-    return CodeOf<E>(v);
+    if (v.contains('&') || v.contains('<')) return CodigoDe<E>(leitor::DecodeFieldText(v));
+    return CodigoDe<E>(v);
 }
 
-// A code read with the integer kind and converted from the integer's text.
-template <typename E>
-E CodInt(const TLeitor& L, QByteArrayView tag)
+// The rows of a group whose XML source lies in the current group (or, with
+// `dentro`, in that sub-element, extracted by the caller) and is read in
+// `versao`: each converted into its member.
+void LerCampos(const TLeitor& L, std::span<const schema::Campo> campos, void* g, double versao,
+               std::string_view dentro = {})
 {
-    return CodeOf<E>(QByteArray::number(L.Int(tag)));
+    using schema::Tipo;
+    for (const schema::Campo& c : campos) {
+        const schema::Xml& x = c.xml;
+        if (x.tag.empty() || x.dentro != dentro || !x.faixa.ContemXml(versao)) continue;
+        void* m = c.membro(g);
+        const QByteArrayView tag(x.tag.data(), qsizetype(x.tag.size()));
+        switch (c.TipoDe(x.tipo)) {
+        case Tipo::Texto: *static_cast<QString*>(m) = L.Str(tag); break;
+        case Tipo::TextoOrig: *static_cast<QString*>(m) = L.StrOrig(tag); break;
+        case Tipo::Inteiro: *static_cast<int*>(m) = L.Int(tag); break;
+        case Tipo::InteiroEstrito:
+            *static_cast<int*>(m) = leitor::StrToInt(leitor::DecodeFieldText(L.Valor(tag)));
+            break;
+        case Tipo::Decimal: *static_cast<Decimal*>(m) = L.Dec(tag); break;
+        case Tipo::Double: *static_cast<double*>(m) = L.Dbl(tag); break;
+        case Tipo::Data: *static_cast<TDateTime*>(m) = L.Dat(tag); break;
+        case Tipo::DataHora: *static_cast<TDateTime*>(m) = L.DatHor(tag); break;
+        case Tipo::Hora: *static_cast<TDateTime*>(m) = L.Hor(tag); break;
+        case Tipo::Codigo: {
+            // The field text, decoded like any text field, converted.
+            const QByteArrayView v = L.Valor(tag);
+            if (v.contains('&') || v.contains('<')) c.codigo->deBytes(m, leitor::DecodeFieldText(v));
+            else c.codigo->deBytes(m, v);
+            break;
+        }
+        case Tipo::CodigoInteiro: c.codigo->deBytes(m, QByteArray::number(L.Int(tag))); break;
+        case Tipo::CodigoDecimal: c.codigo->deBytes(m, L.Dec(tag).ToString().toLatin1()); break;
+        case Tipo::NumeroTexto: *static_cast<QString*>(m) = QString::number(L.Int(tag)); break;
+        case Tipo::CnpjCpf: *static_cast<QString*>(m) = L.CNPJCPF(); break;
+        case Tipo::Atributo: *static_cast<QString*>(m) = L.Atributo(tag); break;
+        case Tipo::AtributoInteiro:
+            *static_cast<int*>(m) = leitor::ParseIntDigits(L.AtributoBytes(tag));
+            break;
+        case Tipo::Padrao: break;
+        }
+    }
 }
 
 bool Encontrou(QByteArrayView grupo) { return !grupo.isEmpty(); }
@@ -103,86 +121,28 @@ void TNFeR::LerIde()
     TLeitor& L = Leitor;
     TIde& I = NFe->Ide;
     if (!Encontrou(L.Extrai(1, "ide"))) return;
-    I.cUF = L.Int("cUF");
-    I.cNF = L.Int("cNF");
+    LerCampos(L, schema::kIde, &I, Versao());
     if (I.cNF == 0) I.cNF = -2;
-    I.natOp = L.Str("natOp");
-    I.indPag = Cod<TIndicadorPagamento>(L, "indPag");
-    I.modelo = L.Int("mod");
-    I.serie = L.Int("serie");
-    I.nNF = L.Int("nNF");
-    if (Versao() >= 3) {
-        I.dEmi = L.DatHor("dhEmi");
-        I.dSaiEnt = L.DatHor("dhSaiEnt");
-    } else {
-        I.dEmi = L.Dat("dEmi");
-        I.dSaiEnt = L.Dat("dSaiEnt");
-        I.hSaiEnt = L.Hor("hSaiEnt");
-    }
-    I.tpNF = Cod<TTipoNFe>(L, "tpNF");
-    if (Versao() >= 3) I.idDest = Cod<TDestinoOperacao>(L, "idDest");
-    I.cMunFG = L.Int("cMunFG");
-    I.tpImp = Cod<TTipoImpressao>(L, "tpImp");
-    I.tpEmis = Cod<TTipoEmissao>(L, "tpEmis");
-    I.cDV = L.Int("cDV");
-    I.tpAmb = Cod<TTipoAmbiente>(L, "tpAmb");
-    I.finNFe = Cod<TFinalidadeNFe>(L, "finNFe");
-    if (Versao() >= 3) {
-        I.indFinal = Cod<TConsumidorFinal>(L, "indFinal");
-        I.indPres = Cod<TPresencaComprador>(L, "indPres");
-    }
-    if (Versao() >= 4) I.indIntermed = Cod<TindIntermed>(L, "indIntermed");
-    I.procEmi = Cod<TProcessoEmissao>(L, "procEmi");
-    I.verProc = L.Str("verProc");
-    I.dhCont = L.DatHor("dhCont");
-    I.xJust = L.Str("xJust");
 
+    // Each reference reads the groups it may hold from its own text.
     I.NFref.Clear();
     for (int i = 1; Encontrou(L.Extrai(2, "NFref", i)); ++i) {
         TNFrefCollectionItem& r = I.NFref.New();
-        r.refNFe = L.StrOrig("refNFe");
-        r.refNFeSig = L.StrOrig("refNFeSig");
-        r.refCTe = L.StrOrig("refCTe");
-        if (!L.Valor("refNF").isEmpty()) {
-            r.RefNF.cUF = L.Int("cUF");
-            r.RefNF.AAMM = L.StrOrig("AAMM");
-            r.RefNF.CNPJ = L.StrOrig("CNPJ");
-            r.RefNF.modelo = L.Int("mod");
-            r.RefNF.serie = L.Int("serie");
-            r.RefNF.nNF = L.Int("nNF");
-        }
-        if (!L.Valor("refNFP").isEmpty()) {
-            r.RefNFP.cUF = L.Int("cUF");
-            r.RefNFP.AAMM = L.StrOrig("AAMM");
-            r.RefNFP.CNPJCPF = L.CNPJCPF();
-            r.RefNFP.IE = L.StrOrig("IE");
-            r.RefNFP.modelo = QString::number(L.Int("mod"));
-            r.RefNFP.serie = L.Int("serie");
-            r.RefNFP.nNF = L.Int("nNF");
-        }
-        r.RefECF.modelo = Cod<TECFModRef>(L, "mod");
-        r.RefECF.nECF = L.Str("nECF");
-        r.RefECF.nCOO = L.Str("nCOO");
+        LerCampos(L, schema::kNFref, &r, Versao());
+        if (!L.Valor("refNF").isEmpty()) LerCampos(L, schema::kRefNF, &r.RefNF, Versao());
+        if (!L.Valor("refNFP").isEmpty()) LerCampos(L, schema::kRefNFP, &r.RefNFP, Versao());
+        LerCampos(L, schema::kRefECF, &r.RefECF, Versao());
     }
 }
 
 namespace {
 
-void LerEndereco(const TLeitor& L, TEnderecoNFe& e)
+// An address read without a country is in Brazil.
+void LerEndereco(const TLeitor& L, TEnderecoNFe& e, double versao)
 {
-    e.xLgr = L.Str("xLgr");
-    e.nro = L.Str("nro");
-    e.xCpl = L.Str("xCpl");
-    e.xBairro = L.Str("xBairro");
-    e.cMun = L.Int("cMun");
-    e.xMun = L.Str("xMun");
-    e.UF = L.Str("UF");
-    e.CEP = L.Int("CEP");
-    e.cPais = L.Int("cPais");
+    LerCampos(L, schema::kEndereco, &e, versao);
     if (e.cPais == 0) e.cPais = 1058;
-    e.xPais = L.Str("xPais");
     if (e.xPais.isEmpty()) e.xPais = QStringLiteral("BRASIL");
-    e.fone = L.Str("fone");
 }
 
 }  // namespace
@@ -191,75 +151,29 @@ void TNFeR::LerEmit()
 {
     TLeitor& L = Leitor;
     TEmit& E = NFe->Emit;
-    if (Encontrou(L.Extrai(1, "emit"))) {
-        E.CNPJCPF = L.CNPJCPF();
-        E.xNome = L.Str("xNome");
-        E.xFant = L.Str("xFant");
-        E.IE = L.Str("IE");
-        E.IEST = L.Str("IEST");
-        E.IM = L.Str("IM");
-        E.CNAE = L.Str("CNAE");
-        E.CRT = Cod<TCRT>(L, "CRT");
-    }
-    if (Encontrou(L.Extrai(2, "enderEmit"))) LerEndereco(L, E.EnderEmit);
+    if (Encontrou(L.Extrai(1, "emit"))) LerCampos(L, schema::kEmit, &E, Versao());
+    if (Encontrou(L.Extrai(2, "enderEmit"))) LerEndereco(L, E.EnderEmit, Versao());
 }
 
 void TNFeR::LerAvulsa()
 {
     TLeitor& L = Leitor;
-    TAvulsa& A = NFe->Avulsa;
-    if (!Encontrou(L.Extrai(1, "avulsa"))) return;
-    A.CNPJ = L.Str("CNPJ");
-    A.xOrgao = L.Str("xOrgao");
-    A.matr = L.Str("matr");
-    A.xAgente = L.Str("xAgente");
-    A.fone = L.Str("fone");
-    A.UF = L.Str("UF");
-    A.nDAR = L.Str("nDAR");
-    A.dEmi = L.Dat("dEmi");
-    A.vDAR = L.Dec("vDAR");
-    A.repEmi = L.Str("repEmi");
-    A.dPag = L.Dat("dPag");
+    if (Encontrou(L.Extrai(1, "avulsa"))) LerCampos(L, schema::kAvulsa, &NFe->Avulsa, Versao());
 }
 
 void TNFeR::LerDest()
 {
     TLeitor& L = Leitor;
     TDest& D = NFe->Dest;
-    if (Encontrou(L.Extrai(1, "dest"))) {
-        D.CNPJCPF = L.CNPJCPF();
-        if (Versao() >= 3) D.idEstrangeiro = L.Str("idEstrangeiro");
-        D.xNome = L.Str("xNome");
-        if (Versao() >= 3) D.indIEDest = Cod<TindIEDest>(L, "indIEDest");
-        D.IE = L.Str("IE");
-        D.ISUF = L.Str("ISUF");
-        if (Versao() >= 3) D.IM = L.Str("IM");
-        D.Email = L.Str("email");
-    } else {
-        D.indIEDest = inNaoContribuinte;
-    }
-    if (Encontrou(L.Extrai(2, "enderDest"))) LerEndereco(L, D.EnderDest);
+    if (Encontrou(L.Extrai(1, "dest"))) LerCampos(L, schema::kDest, &D, Versao());
+    else D.indIEDest = inNaoContribuinte;
+    if (Encontrou(L.Extrai(2, "enderDest"))) LerEndereco(L, D.EnderDest, Versao());
 }
 
 void TNFeR::LerLocal(const char* grupo, TLocalNFe& l)
 {
     TLeitor& L = Leitor;
-    if (!Encontrou(L.Extrai(1, grupo))) return;
-    l.CNPJCPF = L.CNPJCPF();
-    l.xNome = L.Str("xNome");
-    l.xLgr = L.Str("xLgr");
-    l.nro = L.Str("nro");
-    l.xCpl = L.Str("xCpl");
-    l.xBairro = L.Str("xBairro");
-    l.cMun = L.Int("cMun");
-    l.xMun = L.Str("xMun");
-    l.UF = L.Str("UF");
-    l.CEP = L.Int("CEP");
-    l.cPais = L.Int("cPais");
-    l.xPais = L.Str("xPais");
-    l.fone = L.Str("fone");
-    l.Email = L.Str("email");
-    l.IE = L.Str("IE");
+    if (Encontrou(L.Extrai(1, grupo))) LerCampos(L, schema::kLocal, &l, Versao());
 }
 
 void TNFeR::LerAutXML()
@@ -267,7 +181,7 @@ void TNFeR::LerAutXML()
     TLeitor& L = Leitor;
     NFe->autXML.Clear();
     for (int i = 1; Encontrou(L.Extrai(1, "autXML", i)); ++i)
-        NFe->autXML.New().CNPJCPF = L.CNPJCPF();
+        LerCampos(L, schema::kAutXML, &NFe->autXML.New(), Versao());
 }
 
 // ---- items ---------------------------------------------------------------------
@@ -424,277 +338,77 @@ void TNFeR::LerItens()
 void TNFeR::LerItem(TDetCollectionItem& det)
 {
     TLeitor& L = Leitor;
-    det.infAdProd = L.Str("infAdProd");
+    LerCampos(L, schema::kDet, &det, Versao());
     if (Encontrou(L.Extrai(2, "prod"))) LerProd(det.Prod);
     L.Extrai(2, "imposto");
-    det.Imposto.vTotTrib = L.Dec("vTotTrib");
+    LerCampos(L, schema::kImposto, &det.Imposto, Versao());
     LerImposto(det.Imposto);
-    if (Encontrou(L.Extrai(2, "impostoDevol"))) {
-        det.pDevol = L.Dec("pDevol");
-        det.vIPIDevol = L.Dec("vIPIDevol");
-    }
+    if (Encontrou(L.Extrai(2, "impostoDevol"))) LerCampos(L, schema::kDet, &det, Versao(), "impostoDevol");
     if (Encontrou(L.Extrai(2, "obsItem"))) {
-        if (Encontrou(L.Extrai(3, "obsCont"))) {
-            det.obsCont.xCampo = L.Atributo("xCampo");
-            det.obsCont.xTexto = L.Str("xTexto");
-        }
-        if (Encontrou(L.Extrai(3, "obsFisco"))) {
-            det.obsFisco.xCampo = L.Atributo("xCampo");
-            det.obsFisco.xTexto = L.Str("xTexto");
-        }
+        if (Encontrou(L.Extrai(3, "obsCont"))) LerCampos(L, schema::kObs, &det.obsCont, Versao());
+        if (Encontrou(L.Extrai(3, "obsFisco"))) LerCampos(L, schema::kObs, &det.obsFisco, Versao());
     }
 }
 
 void TNFeR::LerProd(TProd& P)
 {
     TLeitor& L = Leitor;
-    P.cProd = L.Str("cProd");
-    P.cEAN = L.Str("cEAN");
-    P.xProd = L.Str("xProd");
-    P.NCM = L.Str("NCM");
-    P.EXTIPI = L.Str("EXTIPI");
-    P.CFOP = L.StrOrig("CFOP");
-    P.uCom = L.Str("uCom");
-    P.qCom = L.Dec("qCom");
-    P.vUnCom = L.Dbl("vUnCom");
-    P.vProd = L.Dec("vProd");
-    P.cEANTrib = L.Str("cEANTrib");
-    P.uTrib = L.Str("uTrib");
-    P.qTrib = L.Dec("qTrib");
-    P.vUnTrib = L.Dbl("vUnTrib");
-    P.vFrete = L.Dec("vFrete");
-    P.vSeg = L.Dec("vSeg");
-    P.vDesc = L.Dec("vDesc");
-    P.vOutro = L.Dec("vOutro");
-    P.IndTot = CodeOf<TIndicadorTotal>(L.Dec("indTot").ToString().toLatin1());
-    P.xPed = L.Str("xPed");
-    P.nItemPed = L.Str("nItemPed");
-    P.nRECOPI = L.Str("nRECOPI");
-    P.nFCI = L.Str("nFCI");
-    P.CEST = L.Str("CEST");
-    if (Versao() >= 4) {
-        P.indEscala = Cod<TIndEscala>(L, "indEscala");
-        P.CNPJFab = L.Str("CNPJFab");
-        P.cBenef = L.Str("cBenef");
-    }
-    P.cBarra = L.Str("cBarra");
-    P.cBarraTrib = L.Str("cBarraTrib");
+    const double v = Versao();
+    LerCampos(L, schema::kProd, &P, v);
 
     P.NVE.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "NVE", i)); ++i) P.NVE.New().NVE = L.Str("NVE");
+    for (int i = 1; Encontrou(L.Extrai(3, "NVE", i)); ++i) LerCampos(L, schema::kNVE, &P.NVE.New(), v);
 
     P.DI.Clear();
     for (int i = 1; Encontrou(L.Extrai(3, "DI", i)); ++i) {
         TDICollectionItem& d = P.DI.New();
-        d.nDi = L.Str("nDI");
-        d.dDi = L.Dat("dDI");
-        d.xLocDesemb = L.Str("xLocDesemb");
-        d.UFDesemb = L.Str("UFDesemb");
-        d.dDesemb = L.Dat("dDesemb");
-        d.tpViaTransp = CodInt<TTipoViaTransp>(L, "tpViaTransp");
-        d.vAFRMM = L.Dec("vAFRMM");
-        d.tpIntermedio = CodInt<TTipoIntermedio>(L, "tpIntermedio");
-        d.CNPJ = L.CNPJCPF();
-        d.UFTerceiro = L.Str("UFTerceiro");
-        d.cExportador = L.Str("cExportador");
+        LerCampos(L, schema::kDI, &d, v);
         d.adi.Clear();
-        for (int j = 1; Encontrou(L.Extrai(4, "adi", j)); ++j) {
-            TAdiCollectionItem& a = d.adi.New();
-            a.nAdicao = L.Int("nAdicao");
-            a.nSeqAdi = L.Int("nSeqAdic");
-            a.cFabricante = L.Str("cFabricante");
-            a.vDescDI = L.Dec("vDescDI");
-            a.nDraw = L.Str("nDraw");
-        }
+        for (int j = 1; Encontrou(L.Extrai(4, "adi", j)); ++j) LerCampos(L, schema::kAdi, &d.adi.New(), v);
     }
 
     P.detExport.Clear();
     for (int i = 1; Encontrou(L.Extrai(3, "detExport", i)); ++i) {
         TdetExportCollectionItem& x = P.detExport.New();
-        x.nDraw = L.Str("nDraw");
-        if (Encontrou(L.Extrai(4, "exportInd"))) {
-            x.nRE = L.Str("nRE");
-            x.chNFe = L.Str("chNFe");
-            x.qExport = L.Dec("qExport");
-        }
+        LerCampos(L, schema::kDetExport, &x, v);
+        if (Encontrou(L.Extrai(4, "exportInd"))) LerCampos(L, schema::kDetExport, &x, v, "exportInd");
     }
 
     P.rastro.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "rastro", i)); ++i) {
-        TrastroCollectionItem& r = P.rastro.New();
-        r.nLote = L.Str("nLote");
-        r.qLote = L.Dec("qLote");
-        r.dFab = L.Dat("dFab");
-        r.dVal = L.Dat("dVal");
-        r.cAgreg = L.Str("cAgreg");
-    }
+    for (int i = 1; Encontrou(L.Extrai(3, "rastro", i)); ++i)
+        LerCampos(L, schema::kRastro, &P.rastro.New(), v);
 
-    if (Encontrou(L.Extrai(3, "veicProd"))) {
-        TveicProd& v = P.veicProd;
-        v.tpOP = Cod<TTipoOperacao>(L, "tpOP");
-        v.chassi = L.Str("chassi");
-        v.cCor = L.Str("cCor");
-        v.xCor = L.Str("xCor");
-        v.pot = L.Str("pot");
-        v.Cilin = L.Str("cilin");
-        v.pesoL = L.Str("pesoL");
-        v.pesoB = L.Str("pesoB");
-        v.nSerie = L.Str("nSerie");
-        v.tpComb = L.Str("tpComb");
-        v.nMotor = L.Str("nMotor");
-        v.CMT = L.Str("CMT");
-        v.dist = L.Str("dist");
-        v.anoMod = L.Int("anoMod");
-        v.anoFab = L.Int("anoFab");
-        v.tpPint = L.Str("tpPint");
-        v.tpVeic = L.Int("tpVeic");
-        v.espVeic = L.Int("espVeic");
-        v.VIN = L.Str("VIN");
-        v.condVeic = Cod<TCondicaoVeiculo>(L, "condVeic");
-        v.cMod = L.Str("cMod");
-        v.cCorDENATRAN = L.Str("cCorDENATRAN");
-        v.lota = L.Int("lota");
-        v.tpRest = L.Int("tpRest");
-    }
+    if (Encontrou(L.Extrai(3, "veicProd"))) LerCampos(L, schema::kVeicProd, &P.veicProd, v);
 
     P.med.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "med", i)); ++i) {
-        TMedCollectionItem& m = P.med.New();
-        m.cProdANVISA = L.Str("cProdANVISA");
-        m.xMotivoIsencao = L.Str("xMotivoIsencao");
-        m.nLote = L.Str("nLote");
-        m.qLote = L.Dec("qLote");
-        m.dFab = L.Dat("dFab");
-        m.dVal = L.Dat("dVal");
-        m.vPMC = L.Dec("vPMC");
-    }
+    for (int i = 1; Encontrou(L.Extrai(3, "med", i)); ++i) LerCampos(L, schema::kMed, &P.med.New(), v);
 
     P.arma.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "arma", i)); ++i) {
-        TArmaCollectionItem& a = P.arma.New();
-        a.tpArma = Cod<TTipoArma>(L, "tpArma");
-        a.nSerie = L.Str("nSerie");
-        a.nCano = L.Str("nCano");
-        a.descr = L.Str("descr");
-    }
+    for (int i = 1; Encontrou(L.Extrai(3, "arma", i)); ++i) LerCampos(L, schema::kArma, &P.arma.New(), v);
 
     if (Encontrou(L.Extrai(3, "comb"))) {
         TComb& c = P.comb;
-        c.cProdANP = L.Int("cProdANP");
-        c.pMixGN = L.Dec("qMixGN");
-        c.descANP = L.Str("descANP");
-        c.pGLP = L.Dec("pGLP");
-        c.pGNn = L.Dec("pGNn");
-        c.pGNi = L.Dec("pGNi");
-        c.vPart = L.Dec("vPart");
-        c.CODIF = L.StrOrig("CODIF");
-        c.qTemp = L.Dec("qTemp");
-        c.UFcons = L.Str("UFCons");
-        c.ICMSCons.UFcons = L.Str("UFCons");
-        c.pBio = L.Dec("pBio");
+        LerCampos(L, schema::kComb, &c, v);
+        // UFCons of the fuel group also stands for the ICMSCons group's.
+        c.ICMSCons.UFcons = c.UFcons;
         c.origComb.Clear();
-        for (int i = 1; Encontrou(L.Extrai(4, "origComb", i)); ++i) {
-            TorigCombCollectionItem& o = c.origComb.New();
-            o.indImport = Cod<TindImport>(L, "indImport");
-            o.cUFOrig = L.Int("cUFOrig");
-            o.pOrig = L.Dec("pOrig");
-        }
-        if (Encontrou(L.Extrai(4, "CIDE"))) {
-            c.CIDE.qBCProd = L.Dec("qBCProd");
-            c.CIDE.vAliqProd = L.Dec("vAliqProd");
-            c.CIDE.vCIDE = L.Dec("vCIDE");
-        }
-        if (Encontrou(L.Extrai(4, "encerrante"))) {
-            c.encerrante.nBico = L.Int("nBico");
-            c.encerrante.nBomba = L.Int("nBomba");
-            c.encerrante.nTanque = L.Int("nTanque");
-            c.encerrante.vEncIni = L.Dec("vEncIni");
-            c.encerrante.vEncFin = L.Dec("vEncFin");
-        }
-        if (Encontrou(L.Extrai(4, "ICMSComb"))) {
-            c.ICMS.vBCICMS = L.Dec("vBCICMS");
-            c.ICMS.vICMS = L.Dec("vICMS");
-            c.ICMS.vBCICMSST = L.Dec("vBCICMSST");
-            c.ICMS.vICMSST = L.Dec("vICMSST");
-        }
-        if (Encontrou(L.Extrai(4, "ICMSInter"))) {
-            c.ICMSInter.vBCICMSSTDest = L.Dec("vBCICMSSTDest");
-            c.ICMSInter.vICMSSTDest = L.Dec("vICMSSTDest");
-        }
-        if (Encontrou(L.Extrai(4, "ICMSCons"))) {
-            c.ICMSCons.vBCICMSSTCons = L.Dec("vBCICMSSTCons");
-            c.ICMSCons.vICMSSTCons = L.Dec("vICMSSTCons");
-            c.ICMSCons.UFcons = L.Str("UFCons");
-        }
+        for (int i = 1; Encontrou(L.Extrai(4, "origComb", i)); ++i)
+            LerCampos(L, schema::kOrigComb, &c.origComb.New(), v);
+        if (Encontrou(L.Extrai(4, "CIDE"))) LerCampos(L, schema::kCIDE, &c.CIDE, v);
+        if (Encontrou(L.Extrai(4, "encerrante"))) LerCampos(L, schema::kEncerrante, &c.encerrante, v);
+        if (Encontrou(L.Extrai(4, "ICMSComb"))) LerCampos(L, schema::kICMSComb, &c.ICMS, v);
+        if (Encontrou(L.Extrai(4, "ICMSInter"))) LerCampos(L, schema::kICMSInter, &c.ICMSInter, v);
+        if (Encontrou(L.Extrai(4, "ICMSCons"))) LerCampos(L, schema::kICMSCons, &c.ICMSCons, v);
     }
 }
 
 void TNFeR::LerImposto(TImposto& T)
 {
     TLeitor& L = Leitor;
+    const double v = Versao();
     if (Encontrou(L.Extrai(3, "ICMS"))) {
         TICMS& c = T.ICMS;
-        c.orig = Cod<TOrigemMercadoria>(L, "orig");
-        c.CST = Cod<TCSTIcms>(L, "CST");
-        c.CSOSN = CodInt<TCSOSNIcms>(L, "CSOSN");
-        c.modBC = Cod<TDeterminacaoBaseIcms>(L, "modBC");
-        c.pRedBC = L.Dec("pRedBC");
-        c.vBC = L.Dec("vBC");
-        c.pICMS = L.Dec("pICMS");
-        c.vICMS = L.Dec("vICMS");
-        c.modBCST = Cod<TDeterminacaoBaseIcmsST>(L, "modBCST");
-        c.pMVAST = L.Dec("pMVAST");
-        c.pRedBCST = L.Dec("pRedBCST");
-        c.vBCST = L.Dec("vBCST");
-        c.pICMSST = L.Dec("pICMSST");
-        c.vICMSST = L.Dec("vICMSST");
-        c.UFST = L.Str("UFST");
-        c.pBCOp = L.Dec("pBCOp");
-        c.vBCSTRet = L.Dec("vBCSTRet");
-        c.vICMSSTRet = L.Dec("vICMSSTRet");
-        c.motDesICMS = Cod<TMotivoDesoneracaoICMS>(L, "motDesICMS");
-        c.pCredSN = L.Dec("pCredSN");
-        c.vCredICMSSN = L.Dec("vCredICMSSN");
-        c.vBCSTDest = L.Dec("vBCSTDest");
-        c.vICMSSTDest = L.Dec("vICMSSTDest");
-        c.vICMSDeson = L.Dec("vICMSDeson");
-        c.vICMSOp = L.Dec("vICMSOp");
-        c.pDif = L.Dec("pDif");
-        c.vICMSDif = L.Dec("vICMSDif");
-        c.vBCFCP = L.Dec("vBCFCP");
-        c.pFCP = L.Dec("pFCP");
-        c.vFCP = L.Dec("vFCP");
-        c.vBCFCPST = L.Dec("vBCFCPST");
-        c.pFCPST = L.Dec("pFCPST");
-        c.vFCPST = L.Dec("vFCPST");
-        c.vBCFCPSTRet = L.Dec("vBCFCPSTRet");
-        c.pFCPSTRet = L.Dec("pFCPSTRet");
-        c.vFCPSTRet = L.Dec("vFCPSTRet");
-        c.pST = L.Dec("pST");
-        c.pRedBCEfet = L.Dec("pRedBCEfet");
-        c.vBCEfet = L.Dec("vBCEfet");
-        c.pICMSEfet = L.Dec("pICMSEfet");
-        c.vICMSEfet = L.Dec("vICMSEfet");
-        c.vICMSSubstituto = L.Dec("vICMSSubstituto");
-        c.vICMSSTDeson = L.Dec("vICMSSTDeson");
-        c.motDesICMSST = Cod<TMotivoDesoneracaoICMS>(L, "motDesICMSST");
-        c.vFCPDif = L.Dec("vFCPDif");
-        c.vFCPEfet = L.Dec("vFCPEfet");
-        c.pFCPDif = L.Dec("pFCPDif");
-        c.adRemICMS = L.Dec("adRemICMS");
-        c.vICMSMono = L.Dec("vICMSMono");
-        c.adRemICMSReten = L.Dec("adRemICMSReten");
-        c.vICMSMonoReten = L.Dec("vICMSMonoReten");
-        c.adRemICMSDif = L.Dec("adRemICMSDif");
-        c.vICMSMonoDif = L.Dec("vICMSMonoDif");
-        c.adRemICMSRet = L.Dec("adRemICMSRet");
-        c.vICMSMonoRet = L.Dec("vICMSMonoRet");
-        c.qBCMono = L.Dec("qBCMono");
-        c.qBCMonoReten = L.Dec("qBCMonoReten");
-        c.pRedAdRem = L.Dec("pRedAdRem");
-        c.motRedAdRem = Cod<TmotRedAdRem>(L, "motRedAdRem");
-        c.qBCMonoDif = L.Dec("qBCMonoDif");
-        c.qBCMonoRet = L.Dec("qBCMonoRet");
+        LerCampos(L, schema::kICMS, &c, v);
         // The sub-group kind refines the CST: partition (ICMSPart) or repasse (ICMSST).
         if (Encontrou(L.Extrai(4, "ICMSPart"))) {
             if (c.CST == cst10) c.CST = cstPart10;
@@ -705,18 +419,7 @@ void TNFeR::LerImposto(TImposto& T)
         }
     }
 
-    if (Encontrou(L.Extrai(3, "ICMSUFDest"))) {
-        TICMSUFDest& u = T.ICMSUFDest;
-        u.vBCUFDest = L.Dec("vBCUFDest");
-        u.vBCFCPUFDest = L.Dec("vBCFCPUFDest");
-        u.pFCPUFDest = L.Dec("pFCPUFDest");
-        u.pICMSUFDest = L.Dec("pICMSUFDest");
-        u.pICMSInter = L.Dec("pICMSInter");
-        u.pICMSInterPart = L.Dec("pICMSInterPart");
-        u.vFCPUFDest = L.Dec("vFCPUFDest");
-        u.vICMSUFDest = L.Dec("vICMSUFDest");
-        u.vICMSUFRemet = L.Dec("vICMSUFRemet");
-    }
+    if (Encontrou(L.Extrai(3, "ICMSUFDest"))) LerCampos(L, schema::kICMSUFDest, &T.ICMSUFDest, v);
 
     if (Encontrou(L.Extrai(3, "IPI"))) {
         TIPI& p = T.IPI;
@@ -724,85 +427,17 @@ void TNFeR::LerImposto(TImposto& T)
         // entry, 03 for an exit; a CST in IPITrib or IPINT overrides it.
         if (NFe->Ide.tpNF == tnEntrada) p.CST = ipi53;
         else if (NFe->Ide.tpNF == tnSaida) p.CST = ipi03;
-        p.clEnq = L.Str("clEnq");
-        p.CNPJProd = L.Str("CNPJProd");
-        p.cSelo = L.Str("cSelo");
-        p.qSelo = L.Int("qSelo");
-        p.cEnq = L.Str("cEnq");
-        if (Encontrou(L.Extrai(4, "IPITrib"))) {
-            p.CST = Cod<TCstIpi>(L, "CST");
-            p.vBC = L.Dec("vBC");
-            p.qUnid = L.Dec("qUnid");
-            p.vUnid = L.Dec("vUnid");
-            p.pIPI = L.Dec("pIPI");
-            p.vIPI = L.Dec("vIPI");
-        }
+        LerCampos(L, schema::kIPI, &p, v);
+        if (Encontrou(L.Extrai(4, "IPITrib"))) LerCampos(L, schema::kIPI, &p, v, "IPITrib");
         if (Encontrou(L.Extrai(4, "IPINT"))) p.CST = Cod<TCstIpi>(L, "CST");
     }
 
-    if (Encontrou(L.Extrai(3, "II"))) {
-        T.II.vBc = L.Dec("vBC");
-        T.II.vDespAdu = L.Dec("vDespAdu");
-        T.II.vII = L.Dec("vII");
-        T.II.vIOF = L.Dec("vIOF");
-    }
-
-    if (Encontrou(L.Extrai(3, "PIS"))) {
-        T.PIS.CST = Cod<TCstPis>(L, "CST");
-        T.PIS.vBC = L.Dec("vBC");
-        T.PIS.pPIS = L.Dec("pPIS");
-        T.PIS.vPIS = L.Dec("vPIS");
-        T.PIS.qBCProd = L.Dec("qBCProd");
-        T.PIS.vAliqProd = L.Dec("vAliqProd");
-    }
-
-    if (Encontrou(L.Extrai(3, "PISST"))) {
-        T.PISST.vBc = L.Dec("vBC");
-        T.PISST.pPis = L.Dec("pPIS");
-        T.PISST.qBCProd = L.Dec("qBCProd");
-        T.PISST.vAliqProd = L.Dec("vAliqProd");
-        T.PISST.vPIS = L.Dec("vPIS");
-        T.PISST.indSomaPISST = Cod<TIndSomaPISST>(L, "indSomaPISST");
-    }
-
-    if (Encontrou(L.Extrai(3, "COFINS"))) {
-        T.COFINS.CST = Cod<TCstCofins>(L, "CST");
-        T.COFINS.vBC = L.Dec("vBC");
-        T.COFINS.pCOFINS = L.Dec("pCOFINS");
-        T.COFINS.vCOFINS = L.Dec("vCOFINS");
-        T.COFINS.vAliqProd = L.Dec("vAliqProd");
-        T.COFINS.qBCProd = L.Dec("qBCProd");
-    }
-
-    if (Encontrou(L.Extrai(3, "COFINSST"))) {
-        T.COFINSST.vBC = L.Dec("vBC");
-        T.COFINSST.pCOFINS = L.Dec("pCOFINS");
-        T.COFINSST.qBCProd = L.Dec("qBCProd");
-        T.COFINSST.vAliqProd = L.Dec("vAliqProd");
-        T.COFINSST.vCOFINS = L.Dec("vCOFINS");
-        T.COFINSST.indSomaCOFINSST = Cod<TIndSomaCOFINSST>(L, "indSomaCOFINSST");
-    }
-
-    if (Encontrou(L.Extrai(3, "ISSQN"))) {
-        TISSQN& s = T.ISSQN;
-        s.vBC = L.Dec("vBC");
-        s.vAliq = L.Dec("vAliq");
-        s.vISSQN = L.Dec("vISSQN");
-        s.cMunFG = L.Int("cMunFG");
-        s.cListServ = L.Str("cListServ");
-        s.cSitTrib = Cod<TISSQNcSitTrib>(L, "cSitTrib");
-        s.vDeducao = L.Dec("vDeducao");
-        s.vOutro = L.Dec("vOutro");
-        s.vDescIncond = L.Dec("vDescIncond");
-        s.vDescCond = L.Dec("vDescCond");
-        s.vISSRet = L.Dec("vISSRet");
-        s.indISS = Cod<TindISS>(L, "indISS");
-        s.cServico = L.Str("cServico");
-        s.cMun = L.Int("cMun");
-        s.cPais = L.Int("cPais");
-        s.nProcesso = L.Str("nProcesso");
-        s.indIncentivo = Cod<TindIncentivo>(L, "indIncentivo");
-    }
+    if (Encontrou(L.Extrai(3, "II"))) LerCampos(L, schema::kII, &T.II, v);
+    if (Encontrou(L.Extrai(3, "PIS"))) LerCampos(L, schema::kPIS, &T.PIS, v);
+    if (Encontrou(L.Extrai(3, "PISST"))) LerCampos(L, schema::kPISST, &T.PISST, v);
+    if (Encontrou(L.Extrai(3, "COFINS"))) LerCampos(L, schema::kCOFINS, &T.COFINS, v);
+    if (Encontrou(L.Extrai(3, "COFINSST"))) LerCampos(L, schema::kCOFINSST, &T.COFINSST, v);
+    if (Encontrou(L.Extrai(3, "ISSQN"))) LerCampos(L, schema::kISSQN, &T.ISSQN, v);
 }
 
 // ---- totals, transport, billing, payments -----------------------------------
@@ -812,116 +447,31 @@ void TNFeR::LerTotal()
     TLeitor& L = Leitor;
     TTotal& T = NFe->Total;
     if (!Encontrou(L.Extrai(1, "total"))) return;
-    if (Encontrou(L.Extrai(2, "ICMSTot"))) {
-        TICMSTot& t = T.ICMSTot;
-        t.vBC = L.Dec("vBC");
-        t.vICMS = L.Dec("vICMS");
-        t.vICMSDeson = L.Dec("vICMSDeson");
-        t.vFCPUFDest = L.Dec("vFCPUFDest");
-        t.vICMSUFDest = L.Dec("vICMSUFDest");
-        t.vICMSUFRemet = L.Dec("vICMSUFRemet");
-        t.vFCP = L.Dec("vFCP");
-        t.vBCST = L.Dec("vBCST");
-        t.vST = L.Dec("vST");
-        t.vFCPST = L.Dec("vFCPST");
-        t.vFCPSTRet = L.Dec("vFCPSTRet");
-        t.vProd = L.Dec("vProd");
-        t.vFrete = L.Dec("vFrete");
-        t.vSeg = L.Dec("vSeg");
-        t.vDesc = L.Dec("vDesc");
-        t.vII = L.Dec("vII");
-        t.vIPI = L.Dec("vIPI");
-        t.vIPIDevol = L.Dec("vIPIDevol");
-        t.vPIS = L.Dec("vPIS");
-        t.vCOFINS = L.Dec("vCOFINS");
-        t.vOutro = L.Dec("vOutro");
-        t.vNF = L.Dec("vNF");
-        t.vTotTrib = L.Dec("vTotTrib");
-        t.vICMSMono = L.Dec("vICMSMono");
-        t.vICMSMonoReten = L.Dec("vICMSMonoReten");
-        t.vICMSMonoRet = L.Dec("vICMSMonoRet");
-        t.qBCMono = L.Dec("qBCMono");
-        t.qBCMonoReten = L.Dec("qBCMonoReten");
-        t.qBCMonoRet = L.Dec("qBCMonoRet");
-    }
-    if (Encontrou(L.Extrai(2, "ISSQNtot"))) {
-        TISSQNtot& s = T.ISSQNtot;
-        s.vServ = L.Dec("vServ");
-        s.vBC = L.Dec("vBC");
-        s.vISS = L.Dec("vISS");
-        s.vPIS = L.Dec("vPIS");
-        s.vCOFINS = L.Dec("vCOFINS");
-        if (Versao() >= 3) {
-            s.dCompet = L.Dat("dCompet");
-            s.vDeducao = L.Dec("vDeducao");
-            s.vOutro = L.Dec("vOutro");
-            s.vDescIncond = L.Dec("vDescIncond");
-            s.vDescCond = L.Dec("vDescCond");
-            s.vISSRet = L.Dec("vISSRet");
-            s.cRegTrib = Cod<TRegTribISSQN>(L, "cRegTrib");
-        }
-    }
-    if (Encontrou(L.Extrai(2, "retTrib"))) {
-        TretTrib& r = T.retTrib;
-        r.vRetPIS = L.Dec("vRetPIS");
-        r.vRetCOFINS = L.Dec("vRetCOFINS");
-        r.vRetCSLL = L.Dec("vRetCSLL");
-        r.vBCIRRF = L.Dec("vBCIRRF");
-        r.vIRRF = L.Dec("vIRRF");
-        r.vBCRetPrev = L.Dec("vBCRetPrev");
-        r.vRetPrev = L.Dec("vRetPrev");
-    }
+    if (Encontrou(L.Extrai(2, "ICMSTot"))) LerCampos(L, schema::kICMSTot, &T.ICMSTot, Versao());
+    if (Encontrou(L.Extrai(2, "ISSQNtot"))) LerCampos(L, schema::kISSQNtot, &T.ISSQNtot, Versao());
+    if (Encontrou(L.Extrai(2, "retTrib"))) LerCampos(L, schema::kRetTrib, &T.retTrib, Versao());
 }
 
 void TNFeR::LerTransp()
 {
     TLeitor& L = Leitor;
     TTransp& T = NFe->Transp;
+    const double v = Versao();
     if (!Encontrou(L.Extrai(1, "transp"))) return;
-    T.modFrete = Cod<TModalidadeFrete>(L, "modFrete");
-    T.vagao = L.Str("vagao");
-    T.balsa = L.Str("balsa");
-    if (Encontrou(L.Extrai(2, "transporta"))) {
-        T.Transporta.CNPJCPF = L.CNPJCPF();
-        T.Transporta.xNome = L.Str("xNome");
-        T.Transporta.IE = L.Str("IE");
-        T.Transporta.xEnder = L.Str("xEnder");
-        T.Transporta.xMun = L.Str("xMun");
-        T.Transporta.UF = L.Str("UF");
-    }
-    if (Encontrou(L.Extrai(2, "retTransp"))) {
-        TretTransp& r = T.retTransp;
-        r.vServ = L.Dec("vServ");
-        r.vBCRet = L.Dec("vBCRet");
-        r.pICMSRet = L.Dec("pICMSRet");
-        r.vICMSRet = L.Dec("vICMSRet");
-        r.CFOP = L.StrOrig("CFOP");
-        r.cMunFG = leitor::StrToInt(leitor::DecodeFieldText(L.Valor("cMunFG")));
-    }
-    if (Encontrou(L.Extrai(2, "veicTransp"))) {
-        T.veicTransp.placa = L.Str("placa");
-        T.veicTransp.UF = L.Str("UF");
-        T.veicTransp.RNTC = L.Str("RNTC");
-    }
+    LerCampos(L, schema::kTransp, &T, v);
+    if (Encontrou(L.Extrai(2, "transporta"))) LerCampos(L, schema::kTransporta, &T.Transporta, v);
+    if (Encontrou(L.Extrai(2, "retTransp"))) LerCampos(L, schema::kRetTransp, &T.retTransp, v);
+    if (Encontrou(L.Extrai(2, "veicTransp"))) LerCampos(L, schema::kVeicTransp, &T.veicTransp, v);
     T.Reboque.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "reboque", i)); ++i) {
-        TReboqueCollectionItem& r = T.Reboque.New();
-        r.placa = L.Str("placa");
-        r.UF = L.Str("UF");
-        r.RNTC = L.Str("RNTC");
-    }
+    for (int i = 1; Encontrou(L.Extrai(2, "reboque", i)); ++i)
+        LerCampos(L, schema::kVeicTransp, &T.Reboque.New(), v);
     T.Vol.Clear();
     for (int i = 1; Encontrou(L.Extrai(2, "vol", i)); ++i) {
-        TVolCollectionItem& v = T.Vol.New();
-        v.qVol = L.Int("qVol");
-        v.esp = L.Str("esp");
-        v.marca = L.Str("marca");
-        v.nVol = L.Str("nVol");
-        v.pesoL = L.Dec("pesoL");
-        v.pesoB = L.Dec("pesoB");
-        v.Lacres.Clear();
+        TVolCollectionItem& vol = T.Vol.New();
+        LerCampos(L, schema::kVol, &vol, v);
+        vol.Lacres.Clear();
         for (int j = 1; Encontrou(L.Extrai(3, "lacres", j)); ++j)
-            v.Lacres.New().nLacre = L.Str("nLacre");
+            LerCampos(L, schema::kLacres, &vol.Lacres.New(), v);
     }
 }
 
@@ -930,19 +480,9 @@ void TNFeR::LerCobr()
     TLeitor& L = Leitor;
     TCobr& C = NFe->Cobr;
     L.Extrai(1, "cobr");  // holds nothing of its own; fat and dup are searched in the whole text
-    if (Encontrou(L.Extrai(1, "fat"))) {
-        C.Fat.nFat = L.Str("nFat");
-        C.Fat.vOrig = L.Dec("vOrig");
-        C.Fat.vDesc = L.Dec("vDesc");
-        C.Fat.vLiq = L.Dec("vLiq");
-    }
+    if (Encontrou(L.Extrai(1, "fat"))) LerCampos(L, schema::kFat, &C.Fat, Versao());
     C.Dup.Clear();
-    for (int i = 1; Encontrou(L.Extrai(1, "dup", i)); ++i) {
-        TDupCollectionItem& d = C.Dup.New();
-        d.nDup = L.Str("nDup");
-        d.dVenc = L.Dat("dVenc");
-        d.vDup = L.Dec("vDup");
-    }
+    for (int i = 1; Encontrou(L.Extrai(1, "dup", i)); ++i) LerCampos(L, schema::kDup, &C.Dup.New(), Versao());
 }
 
 void TNFeR::LerPag()
@@ -951,20 +491,12 @@ void TNFeR::LerPag()
     TpagCollection& P = NFe->pag;
     P.Clear();
     const bool v4 = Versao() >= 4;
-    if (v4 && Encontrou(L.Extrai(1, "pag"))) P.vTroco = L.Dec("vTroco");
+    if (v4 && Encontrou(L.Extrai(1, "pag"))) LerCampos(L, schema::kTroco, &P, Versao());
     const QByteArrayView grupo = v4 ? QByteArrayView("detPag") : QByteArrayView("pag");
     for (int i = 1; Encontrou(L.Extrai(1, grupo, i)); ++i) {
         TpagCollectionItem& p = P.New();
-        p.tPag = Cod<TFormaPagamento>(L, "tPag");
-        p.xPag = L.Str("xPag");
-        p.vPag = L.Dec("vPag");
-        p.indPag = Cod<TIndicadorPagamento>(L, "indPag");
-        if (Encontrou(L.Extrai(2, "card"))) {
-            p.tpIntegra = Cod<TtpIntegra>(L, "tpIntegra");
-            p.CNPJ = L.Str("CNPJ");
-            p.tBand = Cod<TBandeiraCartao>(L, "tBand");
-            p.cAut = L.Str("cAut");
-        }
+        LerCampos(L, schema::kPag, &p, Versao());
+        if (Encontrou(L.Extrai(2, "card"))) LerCampos(L, schema::kPag, &p, Versao(), "card");
     }
 }
 
@@ -972,110 +504,50 @@ void TNFeR::LerInfAdic()
 {
     TLeitor& L = Leitor;
     TInfAdic& A = NFe->InfAdic;
-    if (Encontrou(L.Extrai(1, "infIntermed"))) {
-        NFe->infIntermed.CNPJ = L.Str("CNPJ");
-        NFe->infIntermed.idCadIntTran = L.Str("idCadIntTran");
-    }
+    const double v = Versao();
+    if (Encontrou(L.Extrai(1, "infIntermed"))) LerCampos(L, schema::kInfIntermed, &NFe->infIntermed, v);
     if (!Encontrou(L.Extrai(1, "infAdic"))) return;
-    A.infAdFisco = L.Str("infAdFisco");
-    A.infCpl = L.Str("infCpl");
+    LerCampos(L, schema::kInfAdic, &A, v);
     A.obsCont.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "obsCont", i)); ++i) {
-        TobsContCollectionItem& o = A.obsCont.New();
-        o.xCampo = L.Atributo("xCampo");
-        o.xTexto = L.Str("xTexto");
-    }
+    for (int i = 1; Encontrou(L.Extrai(2, "obsCont", i)); ++i) LerCampos(L, schema::kObs, &A.obsCont.New(), v);
     A.obsFisco.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "obsFisco", i)); ++i) {
-        TobsFiscoCollectionItem& o = A.obsFisco.New();
-        o.xCampo = L.Atributo("xCampo");
-        o.xTexto = L.Str("xTexto");
-    }
+    for (int i = 1; Encontrou(L.Extrai(2, "obsFisco", i)); ++i) LerCampos(L, schema::kObs, &A.obsFisco.New(), v);
     A.procRef.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "procRef", i)); ++i) {
-        TprocRefCollectionItem& p = A.procRef.New();
-        p.nProc = L.Str("nProc");
-        p.indProc = Cod<TIndicadorProcesso>(L, "indProc");
-        p.tpAto = Cod<TtpAto>(L, "tpAto");
-    }
+    for (int i = 1; Encontrou(L.Extrai(2, "procRef", i)); ++i) LerCampos(L, schema::kProcRef, &A.procRef.New(), v);
 }
 
 void TNFeR::LerOutros()
 {
     TLeitor& L = Leitor;
     TNFe& N = *NFe;
-    if (Encontrou(L.Extrai(1, "exporta"))) {
-        N.exporta.UFembarq = L.Str("UFEmbarq");
-        N.exporta.xLocEmbarq = L.Str("xLocEmbarq");
-        N.exporta.UFSaidaPais = L.Str("UFSaidaPais");
-        N.exporta.xLocExporta = L.Str("xLocExporta");
-        N.exporta.xLocDespacho = L.Str("xLocDespacho");
-    }
-    if (Encontrou(L.Extrai(1, "compra"))) {
-        N.compra.xNEmp = L.Str("xNEmp");
-        N.compra.xPed = L.Str("xPed");
-        N.compra.xCont = L.Str("xCont");
-    }
+    const double v = Versao();
+    if (Encontrou(L.Extrai(1, "exporta"))) LerCampos(L, schema::kExporta, &N.exporta, v);
+    if (Encontrou(L.Extrai(1, "compra"))) LerCampos(L, schema::kCompra, &N.compra, v);
     if (Encontrou(L.Extrai(1, "cana"))) {
         TCana& c = N.cana;
-        c.safra = L.Str("safra");
-        c.ref = L.Str("ref");
-        c.qTotMes = L.Dbl("qTotMes");
-        c.qTotAnt = L.Dbl("qTotAnt");
-        c.qTotGer = L.Dbl("qTotGer");
-        c.vFor = L.Dec("vFor");
-        c.vTotDed = L.Dec("vTotDed");
-        c.vLiqFor = L.Dec("vLiqFor");
+        LerCampos(L, schema::kCana, &c, v);
         c.fordia.Clear();
-        for (int i = 1; Encontrou(L.Extrai(2, "forDia", i)); ++i) {
-            TForDiaCollectionItem& f = c.fordia.New();
-            f.dia = leitor::ParseIntDigits(L.AtributoBytes("dia"));
-            f.qtde = L.Dec("qtde");
-        }
+        for (int i = 1; Encontrou(L.Extrai(2, "forDia", i)); ++i) LerCampos(L, schema::kForDia, &c.fordia.New(), v);
         c.deduc.Clear();
-        for (int i = 1; Encontrou(L.Extrai(2, "deduc", i)); ++i) {
-            TDeducCollectionItem& d = c.deduc.New();
-            d.xDed = L.Str("xDed");
-            d.vDed = L.Dec("vDed");
-        }
+        for (int i = 1; Encontrou(L.Extrai(2, "deduc", i)); ++i) LerCampos(L, schema::kDeduc, &c.deduc.New(), v);
     }
-    if (Encontrou(L.Extrai(1, "infRespTec"))) {
-        N.infRespTec.CNPJ = L.Str("CNPJ");
-        N.infRespTec.xContato = L.Str("xContato");
-        N.infRespTec.email = L.Str("email");
-        N.infRespTec.fone = L.Str("fone");
-        N.infRespTec.idCSRT = L.Int("idCSRT");
-        N.infRespTec.hashCSRT = L.Str("hashCSRT");
-    }
+    if (Encontrou(L.Extrai(1, "infRespTec"))) LerCampos(L, schema::kInfRespTec, &N.infRespTec, v);
     L.GrupoArquivo();
     N.signature.URI = L.Atributo("URI", "Reference");
-    N.signature.DigestValue = L.Str("DigestValue");
-    N.signature.SignatureValue = L.Str("SignatureValue");
-    N.signature.X509Certificate = L.Str("X509Certificate");
+    LerCampos(L, schema::kSignature, &N.signature, v);
     if (Encontrou(L.Extrai(1, "infNFeSupl"))) {
-        QString qr = L.Str("qrCode");
+        LerCampos(L, schema::kInfNFeSupl, &N.infNFeSupl, v);
+        // The first CDATA markers of the QR code are not part of it.
+        QString& qr = N.infNFeSupl.qrCode;
         qsizetype c = qr.indexOf(u"<![CDATA[");
         if (c >= 0) qr.remove(c, 9);
         c = qr.indexOf(u"]]>");
         if (c >= 0) qr.remove(c, 3);
-        N.infNFeSupl.qrCode = qr;
-        N.infNFeSupl.urlChave = L.Str("urlChave");
     }
 }
 
 void TNFeR::LerProtocolo()
 {
     TLeitor& L = Leitor;
-    TProcNFe& P = NFe->procNFe;
-    if (!Encontrou(L.Extrai(1, "protNFe"))) return;
-    P.tpAmb = Cod<TTipoAmbiente>(L, "tpAmb");
-    P.verAplic = L.Str("verAplic");
-    P.chNFe = L.Str("chNFe");
-    P.dhRecbto = L.DatHor("dhRecbto");
-    P.nProt = L.Str("nProt");
-    P.digVal = L.Str("digVal");
-    P.cStat = L.Int("cStat");
-    P.xMotivo = L.Str("xMotivo");
-    P.cMsg = L.Int("cMsg");
-    P.xMsg = L.Str("xMsg");
+    if (Encontrou(L.Extrai(1, "protNFe"))) LerCampos(L, schema::kProcNFe, &NFe->procNFe, Versao());
 }
