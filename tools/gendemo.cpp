@@ -10,6 +10,7 @@
 // ENDERECO is --endereco, else the --pos name. Prints the period and one
 // line per deliberate discrepancy.
 #include "demogen.h"
+#include "findingsdemo.h"
 
 #include "base/verixaerror.h"
 #include "db/dbcredentials.h"
@@ -69,7 +70,9 @@ int main(int argc, char** argv)
 
     try {
         DemoGen::Data data = DemoGen::Generate(o);
+        DemoGen::PlantFindings(data);
         int files = DemoGen::WriteXmlFiles(data, xml);
+        files += DemoGen::WriteFindingFiles(data, xml);
         if (!pos.isEmpty()) {
             FbConnection c;
             login(c, pos);

@@ -5,18 +5,22 @@
 // --backoffice, else DADOS/Caminho_Dados of the settings file. The
 // point-of-sale database is --pos, else the ENDERECO of the active terminal
 // named by --terminal, else of the first active terminal. Prints the listing,
-// the comparison grid, the memo and the labels in four sections. Exit 0 when
+// the comparison grid, the memo, the labels and the findings of the files
+// (see TNFCeFindings) in five sections. Exit 0 when
 // nothing differs, 1 when a difference was found, 2 on an error (its message
 // on standard error). The settings file is only read.
 #include "command.h"
 
 #include "audit/auditconsole.h"
 #include "audit/nfceaudit.h"
+#include "audit/nfcefindings.h"
 #include "base/inifile.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 #include "db/dbcredentials.h"
 #include "db/dm.h"
+
+#include <QDate>
 #include "nfe/notasfiscais.h"
 
 namespace {
@@ -31,6 +35,16 @@ int usage()
 
 const QString kTerminalSql = QStringLiteral(
     "Select * from TERMINAL where (desativar = 'NAO' OR DESATIVAR IS NULL) ORDER BY NREG");
+
+// The findings of the audited files for the period; none when a date is
+// not one (the comparison has said so).
+std::vector<TAuditFinding> auditFindings(const TAuditRequest& request)
+{
+    const QDate from = QDate::fromString(request.periodStart, QStringLiteral("dd/MM/yyyy"));
+    const QDate to = QDate::fromString(request.periodEnd, QStringLiteral("dd/MM/yyyy"));
+    if (!from.isValid() || !to.isValid()) return {};
+    return TNFCeFindings::Compute(request.files, from, to);
+}
 
 int runAudit(const QStringList& args)
 {
@@ -118,6 +132,9 @@ int runAudit(const QStringList& args)
             if (name == u"Label23" && !view.Visible(name)) continue;
             AuditConsole::Out(name + u'=' + view.Label(name));
         }
+        AuditConsole::Out(QStringLiteral("[findings]"));
+        const std::vector<TAuditFinding> findings = auditFindings(request);
+        for (const QString& line : TNFCeFindings::Lines(findings)) AuditConsole::Out(line);
         dm.DB_FRENTE.Disconnect();
         dm.IbConexaoNFe.Disconnect();
         DM = nullptr;
