@@ -11,12 +11,14 @@
 #include "base/uiservices.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TDM;
 class TIniFile;
@@ -109,6 +111,15 @@ public:
     // message, no error).
     bool ComparisonCompleted() const { return comparisonCompleted_; }
 
+    // The output book's sales of the last comparison, in its order: number,
+    // date of authorisation and total (the audit report's daily totals).
+    struct BookSale {
+        int number = 0;
+        QDate date;
+        Decimal total;
+    };
+    const std::vector<BookSale>& BookSales() const { return bookSales_; }
+
     // The "*.xml" files of a folder (name ending in .xml in any letter case),
     // full paths, sorted by name without regard to case.
     static QStringList XmlFilesOf(const QString& folder);
@@ -187,6 +198,7 @@ private:
     TNFCeListingCache listingCache_;
     bool differenceFound_ = false;
     bool comparisonCompleted_ = false;
+    std::vector<BookSale> bookSales_;
 
     // Comparison run values kept between its steps.
     TAuditTerminal terminal_;
