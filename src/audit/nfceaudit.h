@@ -70,6 +70,8 @@ public:
 
     TStringGrid& StringGrid1() { return grid1_; }
     TStringGrid& StringGrid2() { return grid2_; }
+    const TStringGrid& StringGrid1() const { return grid1_; }
+    const TStringGrid& StringGrid2() const { return grid2_; }
     const TNFCeListingState& State() const { return state_; }
     bool Busy() const { return busy_; }
     // The file the listing is reading (empty outside a listing); lets a
