@@ -14,16 +14,16 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int code = -1;
     QString out, err;
 };
 
-Run run(const QString& program, const QStringList& args)
+Outcome run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    Run r;
+    Outcome r;
     if (!p.waitForFinished(300000)) return r;
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(DemoReport, FindingsAndReportTellEveryPlantedDiscrepancy)
 {
-    const Run gen = run(QStringLiteral(VERIXA_GENDEMO),
+    const Outcome gen = run(QStringLiteral(VERIXA_GENDEMO),
                         {"--xml", xml(), "--pos", PosDb().Name(), "--backoffice", BackOfficeDb().Name()});
     ASSERT_EQ(gen.code, 0) << gen.err.toStdString();
     const DemoGen::Data data = demo();
@@ -57,11 +57,11 @@ TEST_F(DemoReport, FindingsAndReportTellEveryPlantedDiscrepancy)
     for (const QString& note : data.notes) EXPECT_TRUE(gen.out.contains(note)) << note.toStdString();
 
     // Without a database.
-    const Run findings = run(QStringLiteral(VERIXA_CLI), {"findings", xml(), "--from", "01/11/2026", "--to", "30/11/2026"});
+    const Outcome findings = run(QStringLiteral(VERIXA_CLI), {"findings", xml(), "--from", "01/11/2026", "--to", "30/11/2026"});
     EXPECT_EQ(findings.code, 1);
     EXPECT_EQ(findings.out.split(u'\n', Qt::SkipEmptyParts), expected);
     EXPECT_EQ(findings.err, "") << "event and voiding files are no invalid files";
-    const Run none = run(QStringLiteral(VERIXA_CLI), {"findings", xml(), "--from", "01/01/2020", "--to", "31/01/2020"});
+    const Outcome none = run(QStringLiteral(VERIXA_CLI), {"findings", xml(), "--from", "01/01/2020", "--to", "31/01/2020"});
     EXPECT_EQ(none.code, 1) << "every file of the folder is then outside the period";
     EXPECT_TRUE(none.out.startsWith("FORA_DO_PERIODO;")) << none.out.toStdString();
     QTemporaryDir empty;
@@ -71,7 +71,7 @@ TEST_F(DemoReport, FindingsAndReportTellEveryPlantedDiscrepancy)
 
     // The audit: its last section and the report.
     const QString pdf = dir.filePath(QStringLiteral("auditoria.pdf"));
-    const Run audit = run(QStringLiteral(VERIXA_CLI), {"audit", xml(), "--from", "01/11/2026", "--to", "30/11/2026",
+    const Outcome audit = run(QStringLiteral(VERIXA_CLI), {"audit", xml(), "--from", "01/11/2026", "--to", "30/11/2026",
                                                        "--backoffice", BackOfficeDb().Name(), "--pos", PosDb().Name(),
                                                        "--report", pdf});
     ASSERT_EQ(audit.code, 1) << audit.err.toStdString();
@@ -81,12 +81,12 @@ TEST_F(DemoReport, FindingsAndReportTellEveryPlantedDiscrepancy)
 
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed to read the report";
-    const Run text = run(pdftotext, {pdf, QStringLiteral("-")});
+    const Outcome text = run(pdftotext, {pdf, QStringLiteral("-")});
     ASSERT_EQ(text.code, 0) << text.err.toStdString();
     const QString report = text.out;
     const QString flat = squeezed(report);
     for (const char* heading : {"Relatório de auditoria NFC-e", "MERCADO VERIXA DEMO LTDA", "12.345.678/0001-95",
-                                "CAIXA", "01/11/2026 a 30/11/2026", "Resumo", "Totais diários", "Diferenças", "Achados"})
+                                "Terminal:", "01/11/2026 a 30/11/2026", "Resumo", "Totais diários", "Diferenças", "Achados"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(heading))) << heading;
     for (const QString& line : expected) EXPECT_TRUE(flat.contains(squeezed(line))) << line.toStdString();
     // The discrepancies of the comparison, each under its heading.
