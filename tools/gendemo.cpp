@@ -13,6 +13,7 @@
 // needs to that database. Prints the period, one line per deliberate
 // discrepancy and, with --purchases, one line per purchase file.
 #include "demogen.h"
+#include "findingsdemo.h"
 
 #include "base/verixaerror.h"
 #include "db/dbcredentials.h"
@@ -73,7 +74,9 @@ int main(int argc, char** argv)
 
     try {
         DemoGen::Data data = DemoGen::Generate(o);
+        DemoGen::PlantFindings(data);
         int files = DemoGen::WriteXmlFiles(data, xml);
+        files += DemoGen::WriteFindingFiles(data, xml);
         if (!pos.isEmpty()) {
             FbConnection c;
             login(c, pos);

@@ -9,6 +9,8 @@
 #include "filelistbox.h"
 
 #include "audit/nfceaudit.h"
+#include "audit/nfcefindings.h"
+#include "report/auditreport.h"
 #include "base/paths.h"
 #include "base/stringgrid.h"
 #include "base/verixaerror.h"
@@ -16,6 +18,11 @@
 #include "nfe/notasfiscais.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
@@ -73,15 +80,84 @@ struct TNfcePage : IAuditView {
         }
     }
 
+    // The findings of the page: the list under the grids, the explanation
+    // of the selected one beside it and "Relatório PDF".
+    void buildFindings()
+    {
+        QWidget* p = w.TabSheet2;
+        findingsList = new QListWidget(p);
+        findingsList->setObjectName(QStringLiteral("ListAchados"));
+        findingsText = new QPlainTextEdit(p);
+        findingsText->setObjectName(QStringLiteral("MemoAchado"));
+        findingsText->setReadOnly(true);
+        reportButton = new QPushButton(QStringLiteral("Relatório PDF"), p);
+        reportButton->setObjectName(QStringLiteral("BtnRelatorioPDF"));
+        for (QWidget* box : {static_cast<QWidget*>(findingsList), static_cast<QWidget*>(findingsText)})
+            box->setFixedHeight(90);
+        auto* listColumn = new QVBoxLayout;
+        listColumn->addWidget(new QLabel(QStringLiteral("Achados:"), p));
+        listColumn->addWidget(findingsList);
+        auto* textColumn = new QVBoxLayout;
+        textColumn->addWidget(new QLabel(QStringLiteral("Explicação:"), p));
+        textColumn->addWidget(findingsText);
+        auto* row = new QHBoxLayout;
+        row->addLayout(listColumn, 3);
+        row->addLayout(textColumn, 3);
+        row->addWidget(reportButton, 0, Qt::AlignBottom);
+        if (auto* page = qobject_cast<QBoxLayout*>(p->layout())) page->addLayout(row);
+        QObject::connect(findingsList, &QListWidget::currentRowChanged, findingsList, [this](int row) {
+            findingsText->setPlainText(row >= 0 && size_t(row) < findings.size()
+                                           ? TNFCeFindings::Explain(findings[size_t(row)], facts)
+                                           : QString());
+        });
+        QObject::connect(reportButton, &QPushButton::clicked, reportButton,
+                         [this] { w.RunCommand([this] { writeReport(Paths::Local(Paths::NfceReport)); }); });
+    }
+
+    // After a comparison: the findings of the files compared, for its period.
+    void showFindings(const TAuditRequest& request)
+    {
+        findings.clear();
+        findingsList->clear();
+        findingsText->clear();
+        if (!audit.ComparisonCompleted()) return;
+        const QDate from = QDate::fromString(request.periodStart, QStringLiteral("dd/MM/yyyy"));
+        const QDate to = QDate::fromString(request.periodEnd, QStringLiteral("dd/MM/yyyy"));
+        findings = TNFCeFindings::Compute(request.files, from, to);
+        facts = TComparisonFacts::Of(audit.StringGrid1(), audit.StringGrid2());
+        terminal = request.terminal ? request.terminal->TERMINAL : QString();
+        for (const TAuditFinding& f : findings) findingsList->addItem(f.Line());
+    }
+
+    void writeReport(const QString& path)
+    {
+        if (!audit.ComparisonCompleted()) {
+            w.Messages().ShowMessage(QStringLiteral("Execute \"Comparar BD x XML\" antes de gerar o relatório."));
+            return;
+        }
+        const QLabel* company = w.StatusPanel(0);
+        TAuditReportHeader header{company ? company->text() : QString(), audit.State().lastEmitCNPJCPF, terminal,
+                                  w.PeriodStart, w.PeriodEnd, QDateTime::currentDateTime()};
+        AuditReport::Write(path, header, audit, *this, findings);
+        w.Messages().ShowMessage(QStringLiteral("Relatório gravado em ") + QDir::toNativeSeparators(path));
+    }
+
     TfrmPrincipal& w;
     TNotasFiscais notas;
     TNFCeAudit audit;
+    QListWidget* findingsList = nullptr;
+    QPlainTextEdit* findingsText = nullptr;
+    QPushButton* reportButton = nullptr;
+    std::vector<TAuditFinding> findings;
+    TComparisonFacts facts;
+    QString terminal;
 };
 
 void TfrmPrincipal::CreateNfcePage()
 {
     NfcePage = std::make_shared<TNfcePage>(*this);
     AttachStringGrids(NfcePage->audit.StringGrid1(), NfcePage->audit.StringGrid2());
+    NfcePage->buildFindings();
 }
 
 void TfrmPrincipal::TabSheet2Show()
@@ -134,6 +210,7 @@ void TfrmPrincipal::Button3Click()
         PeriodStart = request.periodStart;
         PeriodEnd = request.periodEnd;
     }
+    NfcePage->showFindings(request);
 }
 
 void TfrmPrincipal::Listar_NFCe()

@@ -82,6 +82,7 @@ bool TNFCeAudit::listar(const QStringList& files)
             complete = false;
             break;
         }
+        if (read.event) continue;
         // Views learn of the new rows at the next progress text.
         grid1_.AddRows(1);
         ++state_.currentRow;
@@ -123,6 +124,7 @@ bool TNFCeAudit::importar(const QString& fileName, const TNFCeReadAhead::Outcome
                                   .arg(QFileInfo(fileName).fileName(), QString::fromLocal8Bit(e.what())));
         return false;
     }
+    if (read.event) return true;
     if (!read.accepted) {
         grid1_.FlushUpdate();
         messages_.ShowMessage(QStringLiteral("Arquivo NFe Inválido"));

@@ -11,12 +11,14 @@
 #include "base/uiservices.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TDM;
 class TIniFile;
@@ -68,6 +70,8 @@ public:
 
     TStringGrid& StringGrid1() { return grid1_; }
     TStringGrid& StringGrid2() { return grid2_; }
+    const TStringGrid& StringGrid1() const { return grid1_; }
+    const TStringGrid& StringGrid2() const { return grid2_; }
     const TNFCeListingState& State() const { return state_; }
     bool Busy() const { return busy_; }
     // The file the listing is reading (empty outside a listing); lets a
@@ -108,6 +112,15 @@ public:
     // True when the last comparison ran to its end (no early exit with a
     // message, no error).
     bool ComparisonCompleted() const { return comparisonCompleted_; }
+
+    // The output book's sales of the last comparison, in its order: number,
+    // date of authorisation and total (the audit report's daily totals).
+    struct BookSale {
+        int number = 0;
+        QDate date;
+        Decimal total;
+    };
+    const std::vector<BookSale>& BookSales() const { return bookSales_; }
 
     // The "*.xml" files of a folder (name ending in .xml in any letter case),
     // full paths, sorted by name without regard to case.
@@ -187,6 +200,7 @@ private:
     TNFCeListingCache listingCache_;
     bool differenceFound_ = false;
     bool comparisonCompleted_ = false;
+    std::vector<BookSale> bookSales_;
 
     // Comparison run values kept between its steps.
     TAuditTerminal terminal_;

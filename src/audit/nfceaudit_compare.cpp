@@ -66,6 +66,7 @@ bool TNFCeAudit::Button3Click(const TAuditRequest& request, TDM& dm, const TIniF
     if (!guard.Acquired()) return false;
     differenceFound_ = false;
     comparisonCompleted_ = false;
+    bookSales_.clear();
     try {
         comparar(request, dm, settings);
     } catch (...) {
@@ -251,6 +252,8 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
         items.Open();
 
         set(0, outRow, number);
+        bookSales_.push_back({int(numberValue.AsInteger()), list.FieldByName(QStringLiteral("NFCE_DATA_AUT")).AsDate(),
+                              list.FieldByName(QStringLiteral("vTotal")).AsDecimal()});
         Decimal value5102, value5405;
         for (items.First(); !items.Eof(); items.Next()) {
             const QString cfop = items.FieldByName(QStringLiteral("cfop")).AsString();

@@ -2,6 +2,7 @@
 
 #include "nfcefile.h"
 #include "nfcelistingcache.h"
+#include "nfceeventfile.h"
 
 #include "nfe/notasfiscais.h"
 
@@ -73,6 +74,10 @@ TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString
             }
         } trim;
         ReadNFCeBytes(path, bytes);
+        if (IsNFeEventFile(bytes)) {
+            out.event = true;
+            return out;
+        }
         std::optional<TNFCeListingCache::Digest> digest;
         if (cache_) {
             digest = TNFCeListingCache::DigestOf(bytes);

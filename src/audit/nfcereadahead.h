@@ -28,6 +28,9 @@ class TNFCeReadAhead {
 public:
     struct Outcome {
         bool accepted = false;
+        // An event or voiding file (see nfceeventfile.h): no invoice, no
+        // row of the listing, not an invalid file either.
+        bool event = false;
         // The documents' figures, shared with the listing's cache; null when
         // there are none.
         std::shared_ptr<const std::vector<TNFCeSummary>> documents;

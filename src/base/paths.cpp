@@ -30,6 +30,7 @@ namespace Paths {
 const QString ConfIni = QStringLiteral(u"C:\\Windows\\Conf.ini");
 const QString CompanyRegistry = QStringLiteral(u"C:\\Program Files\\BRUMO\\multiemp.db");
 const QString NfceCsv = QStringLiteral(u"C:\\Program Files\\Brumo\\NFCe.csv");
+const QString NfceReport = QStringLiteral(u"C:\\Program Files\\Brumo\\NFCe-auditoria.pdf");
 const QString NfceXmlFolder = QStringLiteral(u"C:\\ZARUDOVEVUV\\XMLs");
 const QString BrumoDataFolder = QStringLiteral(u"C:\\Program Files\\BRUMO\\dados\\");
 const QString DatabaseFolder = QStringLiteral(u"C:\\ZARUDOVEVUV\\Database\\");

@@ -21,6 +21,7 @@ namespace Paths {
 extern const QString ConfIni;          // machine-wide settings file
 extern const QString CompanyRegistry;  // SQLite company registry
 extern const QString NfceCsv;          // CSV export of the NFC-e listing
+extern const QString NfceReport;       // audit report (PDF) of the NFC-e page
 extern const QString NfceXmlFolder;    // folder offered by the NFC-e file dialog
 extern const QString BrumoDataFolder;  // folder offered for back-office databases
 extern const QString DatabaseFolder;   // folder offered for point-of-sale databases

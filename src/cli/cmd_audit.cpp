@@ -1,22 +1,30 @@
 // verixa-cli audit FOLDER --from DD/MM/YYYY --to DD/MM/YYYY
-//                  [--backoffice DATABASE] [--terminal NAME | --pos DATABASE]
+//                  [--backoffice DATABASE] [--terminal NAME | --pos DATABASE] [--report FILE.pdf]
 //
 // "Comparar BD x XML" without a window. The back-office database is
 // --backoffice, else DADOS/Caminho_Dados of the settings file. The
 // point-of-sale database is --pos, else the ENDERECO of the active terminal
 // named by --terminal, else of the first active terminal. Prints the listing,
-// the comparison grid, the memo and the labels in four sections. Exit 0 when
+// the comparison grid, the memo, the labels and the findings of the files
+// (see TNFCeFindings) in five sections. Exit 0 when
 // nothing differs, 1 when a difference was found, 2 on an error (its message
-// on standard error). The settings file is only read.
+// on standard error). The settings file is only read. --report writes the
+// audit report (PDF) of a comparison that ran to its end; failing to write
+// it is an error.
 #include "command.h"
 
 #include "audit/auditconsole.h"
 #include "audit/nfceaudit.h"
+#include "audit/nfcefindings.h"
 #include "base/inifile.h"
+#include "report/auditreport.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 #include "db/dbcredentials.h"
 #include "db/dm.h"
+
+#include <QDate>
+#include <QDateTime>
 #include "nfe/notasfiscais.h"
 
 namespace {
@@ -25,16 +33,26 @@ int usage()
 {
     AuditConsole::Err(QStringLiteral(
         "usage: verixa-cli audit FOLDER --from DD/MM/YYYY --to DD/MM/YYYY [--backoffice DATABASE] "
-        "[--terminal NAME | --pos DATABASE]"));
+        "[--terminal NAME | --pos DATABASE] [--report FILE.pdf]"));
     return 2;
 }
 
 const QString kTerminalSql = QStringLiteral(
     "Select * from TERMINAL where (desativar = 'NAO' OR DESATIVAR IS NULL) ORDER BY NREG");
 
+// The findings of the audited files for the period; none when a date is
+// not one (the comparison has said so).
+std::vector<TAuditFinding> auditFindings(const TAuditRequest& request)
+{
+    const QDate from = QDate::fromString(request.periodStart, QStringLiteral("dd/MM/yyyy"));
+    const QDate to = QDate::fromString(request.periodEnd, QStringLiteral("dd/MM/yyyy"));
+    if (!from.isValid() || !to.isValid()) return {};
+    return TNFCeFindings::Compute(request.files, from, to);
+}
+
 int runAudit(const QStringList& args)
 {
-    QString folder, from, to, backOffice, terminalName, pos;
+    QString folder, from, to, backOffice, terminalName, pos, report;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -43,6 +61,7 @@ int runAudit(const QStringList& args)
         else if (a == u"--backoffice") backOffice = value();
         else if (a == u"--terminal") terminalName = value();
         else if (a == u"--pos") pos = value();
+        else if (a == u"--report") report = value();
         else if (folder.isEmpty() && !a.startsWith(u"--")) folder = a;
         else return usage();
     }
@@ -118,6 +137,20 @@ int runAudit(const QStringList& args)
             if (name == u"Label23" && !view.Visible(name)) continue;
             AuditConsole::Out(name + u'=' + view.Label(name));
         }
+        AuditConsole::Out(QStringLiteral("[findings]"));
+        const std::vector<TAuditFinding> findings = auditFindings(request);
+        for (const QString& line : TNFCeFindings::Lines(findings)) AuditConsole::Out(line);
+        if (!report.isEmpty() && audit.ComparisonCompleted()) {
+            TAuditReportHeader header{view.StatusPanel(0), audit.State().lastEmitCNPJCPF,
+                                      request.terminal ? (request.terminal->TERMINAL.isEmpty() ? request.terminal->ENDERECO : request.terminal->TERMINAL) : QString(), from, to,
+                                      QDateTime::currentDateTime()};
+            try {
+                AuditReport::Write(Paths::Local(report), header, audit, view, findings);
+            } catch (const VerixaError& e) {
+                AuditConsole::Err(e.Message());
+                rc = 2;
+            }
+        }
         dm.DB_FRENTE.Disconnect();
         dm.IbConexaoNFe.Disconnect();
         DM = nullptr;
@@ -131,7 +164,7 @@ int runAudit(const QStringList& args)
 
 const CliCommand auditCommand("audit",
                               "audit FOLDER --from DD/MM/YYYY --to DD/MM/YYYY [--backoffice DATABASE] "
-                              "[--terminal NAME | --pos DATABASE]",
+                              "[--terminal NAME | --pos DATABASE] [--report FILE.pdf]",
                               runAudit);
 
 }

@@ -1,6 +1,8 @@
 #include "command.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -30,8 +32,14 @@ CliCommand::CliCommand(const char* name_, const char* usage_, Run run_)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Drawing a PDF report needs the fonts of a GUI application; without a
+    // display it runs on the offscreen platform.
+    bool gui = false;
+    for (int i = 1; i < argc; ++i) gui = gui || std::strcmp(argv[i], "--report") == 0;
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = gui ? std::make_unique<QGuiApplication>(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") return usage();
     QString name = args.takeFirst();
     for (const CliCommand* c : registry())

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "audit/nfcefindings.h"
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+class IAuditView;
+class TNFCeAudit;
+
+// What the report says about where the audit ran.
+struct TAuditReportHeader {
+    QString company;
+    QString cnpj;           // digits as the company registry holds them
+    QString terminal;
+    QString periodStart, periodEnd;  // dd/mm/yyyy
+    QDateTime made;
+};
+
+// The audit report: one PDF file (A4, Portuguese) drawn with Qt's own PDF
+// writer, for the accountant's file. Page 1: who, where and when, the
+// summary of the comparison (book and files totals and their difference,
+// per CFOP 5102 and 5405, discounts, counts) and a chart of the daily totals
+// of the book beside those of the files, the days that differ marked. Then
+// every difference (listing rows "DIF", book rows "<- DIF", sales without a
+// file, files without a sale) and the findings with their explanations.
+//
+// Everything is taken from the audit after a comparison (its grids, the
+// book's sales) and from the labels of its view. Needs a QGuiApplication
+// (fonts). The file is written whole or not at all; VerixaError with the
+// text the user sees when it cannot be.
+namespace AuditReport {
+
+void Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit, const IAuditView& view,
+           const std::vector<TAuditFinding>& findings);
+
+}

@@ -1,0 +1,103 @@
+// The demo end to end through the programs a user runs: verixa-gendemo
+// fills a folder and two databases, verixa-cli prints the findings and
+// writes the audit report, whose text (pdftotext) must tell every
+// discrepancy the demo planted.
+#include "fbtestdb.h"
+#include "findingsdemo.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out, err;
+};
+
+Outcome run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    Outcome r;
+    if (!p.waitForFinished(300000)) return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString squeezed(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s+"))); }
+
+class DemoReport : public FirebirdSuite {
+protected:
+    QTemporaryDir dir;
+    QString xml() const { return dir.filePath(QStringLiteral("xml")); }
+    // The demo's data as verixa-gendemo makes it with its default options.
+    DemoGen::Data demo() const
+    {
+        DemoGen::Data data = DemoGen::Generate(DemoGen::Options{});
+        DemoGen::PlantFindings(data);
+        return data;
+    }
+};
+
+TEST_F(DemoReport, FindingsAndReportTellEveryPlantedDiscrepancy)
+{
+    const Outcome gen = run(QStringLiteral(VERIXA_GENDEMO),
+                        {"--xml", xml(), "--pos", PosDb().Name(), "--backoffice", BackOfficeDb().Name()});
+    ASSERT_EQ(gen.code, 0) << gen.err.toStdString();
+    const DemoGen::Data data = demo();
+    const QStringList expected = DemoGen::FindingLines(data);
+    ASSERT_EQ(expected.size(), 9) << "one line per planted finding";
+    for (const QString& note : data.notes) EXPECT_TRUE(gen.out.contains(note)) << note.toStdString();
+
+    // Without a database.
+    const Outcome findings = run(QStringLiteral(VERIXA_CLI), {"findings", xml(), "--from", "01/11/2026", "--to", "30/11/2026"});
+    EXPECT_EQ(findings.code, 1);
+    EXPECT_EQ(findings.out.split(u'\n', Qt::SkipEmptyParts), expected);
+    EXPECT_EQ(findings.err, "") << "event and voiding files are no invalid files";
+    const Outcome none = run(QStringLiteral(VERIXA_CLI), {"findings", xml(), "--from", "01/01/2020", "--to", "31/01/2020"});
+    EXPECT_EQ(none.code, 1) << "every file of the folder is then outside the period";
+    EXPECT_TRUE(none.out.startsWith("FORA_DO_PERIODO;")) << none.out.toStdString();
+    QTemporaryDir empty;
+    EXPECT_EQ(run(QStringLiteral(VERIXA_CLI), {"findings", empty.path(), "--from", "01/11/2026", "--to", "30/11/2026"}).code, 0);
+    EXPECT_EQ(run(QStringLiteral(VERIXA_CLI), {"findings", xml(), "--from", "31/02/2026", "--to", "30/11/2026"}).code, 2);
+    EXPECT_EQ(run(QStringLiteral(VERIXA_CLI), {"findings", xml()}).code, 2);
+
+    // The audit: its last section and the report.
+    const QString pdf = dir.filePath(QStringLiteral("auditoria.pdf"));
+    const Outcome audit = run(QStringLiteral(VERIXA_CLI), {"audit", xml(), "--from", "01/11/2026", "--to", "30/11/2026",
+                                                       "--backoffice", BackOfficeDb().Name(), "--pos", PosDb().Name(),
+                                                       "--report", pdf});
+    ASSERT_EQ(audit.code, 1) << audit.err.toStdString();
+    const qsizetype section = audit.out.indexOf(QStringLiteral("[findings]\n"));
+    ASSERT_GE(section, 0);
+    EXPECT_EQ(audit.out.mid(section + 11).split(u'\n', Qt::SkipEmptyParts), expected);
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed to read the report";
+    const Outcome text = run(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_EQ(text.code, 0) << text.err.toStdString();
+    const QString report = text.out;
+    const QString flat = squeezed(report);
+    for (const char* heading : {"Relatório de auditoria NFC-e", "MERCADO VERIXA DEMO LTDA", "12.345.678/0001-95",
+                                "Terminal:", "01/11/2026 a 30/11/2026", "Resumo", "Totais diários", "Diferenças", "Achados"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(heading))) << heading;
+    for (const QString& line : expected) EXPECT_TRUE(flat.contains(squeezed(line))) << line.toStdString();
+    // The discrepancies of the comparison, each under its heading.
+    auto after = [&](const char* heading) { return flat.mid(flat.indexOf(squeezed(QString::fromUtf8(heading)))); };
+    EXPECT_TRUE(after("NFC-e com valor diferente no banco (DIF)").contains("NFC-e000000051")) << "total_ven 2,00 above";
+    EXPECT_TRUE(after("Vendas do livro sem XML").contains("NFC-e000000101")) << "sale without its file";
+    EXPECT_TRUE(after("XML sem venda no livro").contains("NFC-e000000301")) << "file without a sale";
+    EXPECT_TRUE(flat.contains("<-DIF")) << "the book rows the breakdown does not cover";
+    EXPECT_TRUE(flat.contains(squeezed(QStringLiteral("ainda consta no livro de saída")))) << "the cancelled sale still sold";
+    EXPECT_TRUE(report.contains(QStringLiteral("Dias com diferença: ")));
+    EXPECT_FALSE(report.contains(QStringLiteral("Dias com diferença: nenhum")));
+}
+
+}
