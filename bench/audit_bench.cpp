@@ -3,7 +3,11 @@
 //   peak memory of the listing and how many progress texts it showed;
 // - the comparison time ("Comparar BD x XML" after the listing) against the
 //   same statements run back to back through the client alone;
-// and the comparison time for 20,000 sales against 10,000.
+// - "verixa-cli audit" end to end (connections, listing, comparison, totals,
+//   the printed text) against reading the files plus the three set-based
+//   statements of the period (book, its items, general total) through the
+//   client alone;
+// and the comparison and end-to-end times for 20,000 sales against 10,000.
 //
 //   audit_bench [--sales N] [--skip-db] [--single] [--view] [--drop-caches COMMAND]
 //
@@ -21,11 +25,13 @@
 #include "audit/nfceaudit.h"
 #include "audit/nfcedirectread.h"
 #include "audit/nfcefile.h"
+#include "audit/posstatements.h"
 #include "base/texthelpers.h"
 #include "db/dm.h"
 #include "nfe/notasfiscais.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
@@ -253,12 +259,128 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
     return s;
 }
 
+// Every file opened and read whole; the bytes read.
+qint64 readFiles(const QStringList& files)
+{
+    qint64 bytes = 0;
+    for (const QString& f : files) {
+        QFile file(f);
+        file.open(QIODevice::ReadOnly);
+        bytes += file.readAll().size();
+    }
+    return bytes;
+}
+
+// What "verixa-cli audit FOLDER --from --to --backoffice DB --pos DB" does
+// between its start and its exit, in this process: both connections made,
+// the folder listed afresh (a new audit knows no file), compared and totalled,
+// and the four sections of its output made (kept in memory, not written).
+struct EndToEnd {
+    double seconds = 0;
+    int exitStatus = 2;
+    QByteArray output;
+};
+
+EndToEnd auditLikeCli(const Prepared& p)
+{
+    EndToEnd r;
+    QElapsedTimer t;
+    t.start();
+    {
+        TDM dm;
+        DM = &dm;
+        FbTestServer::Login(dm.IbConexaoNFe);
+        FbTestServer::Login(dm.DB_FRENTE);
+        dm.IbConexaoNFe.SetDatabaseName(p.backOffice->Name());
+        dm.IbConexaoNFe.Connect();
+        TAuditRequest req;
+        req.edit1Text = p.folder->path();
+        req.files = TNFCeAudit::XmlFilesOf(p.folder->path());
+        req.periodStart = p.data.periodStart().toString(QStringLiteral("dd/MM/yyyy"));
+        req.periodEnd = p.data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
+        req.terminal = TAuditTerminal{QString(), p.pos->Name()};
+        TConsoleAudit console;
+        TNFCeAudit& audit = console.audit;
+        audit.Button3Click(req, dm, nullptr);
+        r.exitStatus = !audit.ComparisonCompleted() ? 2 : audit.DifferenceFound() ? 1 : 0;
+        auto out = [&](const QString& line) {
+            r.output += line.toUtf8();
+            r.output += '\n';
+        };
+        out(QStringLiteral("[listing]"));
+        for (const QString& line : AuditConsole::GridLines(audit.StringGrid1())) out(line);
+        out(QStringLiteral("[comparison]"));
+        for (const QString& line : AuditConsole::GridLines(audit.StringGrid2())) out(line);
+        out(QStringLiteral("[memo]"));
+        for (const QString& line : console.view.Memo()) out(line);
+        out(QStringLiteral("[labels]"));
+        for (const QString& name : console.view.LabelNames()) {
+            if (name == u"Label23" && !console.view.Visible(name)) continue;
+            out(name + u'=' + console.view.Label(name));
+        }
+        dm.DB_FRENTE.Disconnect();
+        dm.IbConexaoNFe.Disconnect();
+        DM = nullptr;
+    }
+    r.seconds = seconds(t);
+    return r;
+}
+
+// The floor of the command: reading the files' bytes, then the three
+// set-based statements of the period run alone through the client on an open
+// connection (each fetching its whole result).
+struct Floor {
+    double readSeconds = 0, statementSeconds = 0;
+    int bookRows = 0, itemRows = 0;
+};
+
+Floor readsAndSetStatements(const Prepared& p)
+{
+    Floor f;
+    TDM dm;
+    openPos(dm, p);
+    FbQuery& q = dm.QVenNFCe;
+    FbQuery& items = dm.QVenNFCe_itens;
+    const QString start = dotted(p.data.periodStart()), end = dotted(p.data.periodEnd());
+    QElapsedTimer t;
+    t.start();
+    readFiles(p.files);
+    f.readSeconds = seconds(t);
+    t.restart();
+    q.SetSql(PosStatements::BookList(start, end));
+    q.Open();
+    items.SetSql(PosStatements::BookItems(start, end));
+    items.Open();
+    f.bookRows = q.RecordCount();
+    f.itemRows = items.RecordCount();
+    q.Close();
+    items.Close();
+    q.SetSql(PosStatements::GeneralTotal(start, end));
+    q.Open();
+    q.Close();
+    f.statementSeconds = seconds(t);
+    dm.DB_FRENTE.Disconnect();
+    return f;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 struct Run {
     double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
     double readerSeconds = 0, xmlOnlySeconds = 0, directSeconds = 0, clientPreparedSeconds = 0, listOneThreadSeconds = 0;
     double coldReadSeconds = 0, coldListSeconds = 0, listAgainSeconds = 0, medianRatio = 0;
     int progress = 0, rows = 0, bookRows = 0;
     bool differences = false;
+    // Five rounds of the end-to-end command and its floor, in turn.
+    std::vector<double> endToEnd, floorTotal, floorRead, floorStatements, endToEndRatio;
+    int exitStatus = 2, itemRows = 0;
+    QByteArray outputDigest;
 };
 
 Run measure(int sales, bool withDb)
@@ -268,15 +390,7 @@ Run measure(int sales, bool withDb)
 
     // Only reading the bytes, as plainly as it is done: each file opened and
     // read whole.
-    auto readAll = [&] {
-        qint64 bytes = 0;
-        for (const QString& f : p.files) {
-            QFile file(f);
-            file.open(QIODevice::ReadOnly);
-            bytes += file.readAll().size();
-        }
-        return bytes;
-    };
+    auto readAll = [&] { return readFiles(p.files); };
     QElapsedTimer t;
 
     {
@@ -402,8 +516,32 @@ Run measure(int sales, bool withDb)
         dm.IbConexaoNFe.Disconnect();
         DM = nullptr;
         r.clientSeconds = clientAlone(p, audit.StringGrid1());
+
+        for (int k = 0; k < 5; ++k) {
+            const EndToEnd e = auditLikeCli(p);
+            const Floor f = readsAndSetStatements(p);
+            r.endToEnd.push_back(e.seconds);
+            r.floorRead.push_back(f.readSeconds);
+            r.floorStatements.push_back(f.statementSeconds);
+            r.floorTotal.push_back(f.readSeconds + f.statementSeconds);
+            r.endToEndRatio.push_back(e.seconds / (f.readSeconds + f.statementSeconds));
+            r.exitStatus = e.exitStatus;
+            r.itemRows = f.itemRows;
+            r.outputDigest = QCryptographicHash::hash(e.output, QCryptographicHash::Sha1).toHex().left(12);
+        }
     }
     return r;
+}
+
+void printEndToEnd(const Run& r)
+{
+    std::printf("verixa-cli audit end to end, %d files / %d book sales (exit %d, output %s): middle %.3f s, best "
+                "%.3f s; reading the files + the three set-based statements (%d item rows) through the client: "
+                "middle %.3f s (reads %.3f + statements %.3f), best %.3f s; ratio per round, middle of five %.2f "
+                "(target <= 1.50), best against best %.2f\n",
+                r.rows, r.bookRows, r.exitStatus, r.outputDigest.constData(), median(r.endToEnd), least(r.endToEnd),
+                r.itemRows, median(r.floorTotal), median(r.floorRead), median(r.floorStatements), least(r.floorTotal),
+                median(r.endToEndRatio), least(r.endToEnd) / least(r.floorTotal));
 }
 
 }
@@ -454,6 +592,7 @@ int main(int argc, char** argv)
                     "alone: %.3f s; ratio %.2f (target <= 1.50); the texts as written, each prepared: %.3f s\n",
                     a.rows, a.bookRows, a.compareSeconds, a.clientPreparedSeconds,
                     a.compareSeconds / a.clientPreparedSeconds, a.clientSeconds);
+        printEndToEnd(a);
         if (single) return 0;
         Run b = measure(2 * sales, true);
         std::printf("comparison %d files / %d book sales: %.3f s; its statements through the client alone: %.3f s; "
@@ -462,6 +601,10 @@ int main(int argc, char** argv)
                     b.compareSeconds / b.clientPreparedSeconds, b.clientSeconds);
         std::printf("comparison %d vs %d sales: %.2f times the time (about 2 expected)\n", 2 * sales, sales,
                     b.compareSeconds / a.compareSeconds);
+        printEndToEnd(b);
+        std::printf("verixa-cli audit end to end, %d vs %d sales: %.2f times the time, middle against middle of five "
+                    "(target <= 2.10); best against best %.2f\n",
+                    2 * sales, sales, median(b.endToEnd) / median(a.endToEnd), least(b.endToEnd) / least(a.endToEnd));
         std::printf("listing %d files: %.3f s; reading bytes only %.3f s; listing / reads, middle of five rounds %.2f; "
                     "best against best %.2f; peak %.1f MB\n",
                     b.rows, b.listSeconds, b.readSeconds, b.medianRatio, b.listSeconds / b.readSeconds, b.peak);

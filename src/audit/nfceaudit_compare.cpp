@@ -5,6 +5,7 @@
 #include "base/texthelpers.h"
 #include "base/verixaerror.h"
 #include "db/dm.h"
+#include "posstatements.h"
 
 #include <QHash>
 
@@ -14,12 +15,6 @@ const QString kOk = QStringLiteral("OK");
 const QString kDif = QStringLiteral("DIF");
 const QString kRowDif = QStringLiteral("<- DIF");
 
-// The file-by-file look-up. The NFC-e number is bound instead of written
-// into the text so that the statement is prepared once for the whole pass;
-// it selects the same row as the text with the number written in.
-const QString kSaleTotalSql = QStringLiteral(
-    "select total_ven from vendas where nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null");
-
 // The items of one sale of the output book, one row per CFOP; prepared once,
 // the sale's number bound.
 const QString kBookItemsSql = QStringLiteral(
@@ -27,27 +22,6 @@ const QString kBookItemsSql = QStringLiteral(
     "sum(i.desconto)desconto,sum(I.RATEIO_VALORDESC)RATEIO_VALORDESC from vendas c inner join itens_venda i on i.cod_ven=c.cod_ven "
     "where c.chave_nfce is not null and offline=0 and cancelada_ven = 0 and i.cancelado = 0 and nfce_cancelada= 'N' "
     "and nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null group by 1,2 ");
-
-QString bookListSql(const QString& start, const QString& end)
-{
-    return QStringLiteral(
-               "select c.nfce_num,c.NFCE_DATA_AUT, cl.nome_cli,(total_ven)vTotal,u.nome_usu from vendas c "
-               "inner join cliente cl on cl.COD_cli=c.cod_cli inner join usuario u on u.cod_usu=c.cod_usu "
-               "where c.chave_nfce is not null and offline=0 and c.chave_nfce is not null and cancelada_ven = 0 "
-               "and nfce_cancelada= 'N'  and CAST(NFCE_DATA_AUT AS DATE) >= '")
-        + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-        + QStringLiteral("' and NFCE_PROTOCOLO is not null order by 1");
-}
-
-QString generalTotalSql(const QString& start, const QString& end)
-{
-    return QStringLiteral(
-               "select sum(total_ven)vTotal from vendas c where c.chave_nfce is not null and offline=0 "
-               "and c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  "
-               "and CAST(NFCE_DATA_AUT AS DATE) >= '")
-        + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-        + QStringLiteral("' and NFCE_PROTOCOLO is not null");
-}
 
 // An amount as a cell shows it ("1.234,50", "   120,90", "0"); raises the
 // conversion error the user sees when the text is no amount.
@@ -148,7 +122,7 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
     bool anyDif = false;
     FbQuery& q = dm.QVenNFCe;
     q.Close();
-    q.SetSql(kSaleTotalSql);
+    q.SetSql(PosStatements::SaleTotal());
     startProgress();
     for (int row = 1; row < grid1_.RowCount(); ++row) {
         const QString number = grid1_.Cell(1, row);
@@ -224,7 +198,7 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
     // 3.
     FbQuery& list = dm.QVenNFCe;
     list.Close();
-    list.SetSql(bookListSql(start, end));
+    list.SetSql(PosStatements::BookList(start, end));
     list.Open();
 
     // 4.
@@ -367,7 +341,7 @@ void TNFCeAudit::Total_NFCe(TDM& dm)
     // 3.
     FbQuery& q = dm.QVenNFCe;
     q.Close();
-    q.SetSql(generalTotalSql(dottedStart_, dottedEnd_));
+    q.SetSql(PosStatements::GeneralTotal(dottedStart_, dottedEnd_));
     q.Open();
 
     // 4.
