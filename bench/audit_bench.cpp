@@ -209,8 +209,8 @@ double clientAlone(const Prepared& p, const TStringGrid& listing)
 }
 
 // The statements the comparison runs, run back to back through the client
-// alone: the two per-sale statements prepared once with the number bound,
-// the book list and the general total.
+// alone: the look-up of every listed file prepared once with the number
+// bound, the book list, the items of all its sales and the general total.
 double clientPrepared(const Prepared& p, const TStringGrid& listing)
 {
     TDM dm;
@@ -220,7 +220,7 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
     const QString start = dotted(p.data.periodStart()), end = dotted(p.data.periodEnd());
     QElapsedTimer t;
     t.start();
-    q.SetSql(QStringLiteral("select total_ven from vendas where nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null"));
+    q.SetSql(PosStatements::SaleTotal());
     for (int row = 1; row < listing.RowCount(); ++row) {
         const QString number = listing.Cell(1, row);
         if (number.isEmpty()) continue;
@@ -229,30 +229,13 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
         q.Open();
     }
     q.Close();
-    q.SetSql(QStringLiteral(
-                 "select c.nfce_num,c.NFCE_DATA_AUT, cl.nome_cli,(total_ven)vTotal,u.nome_usu from vendas c inner join "
-                 "cliente cl on cl.COD_cli=c.cod_cli inner join usuario u on u.cod_usu=c.cod_usu where c.chave_nfce is "
-                 "not null and offline=0 and c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  and "
-                 "CAST(NFCE_DATA_AUT AS DATE) >= '")
-             + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-             + QStringLiteral("' and NFCE_PROTOCOLO is not null order by 1"));
+    q.SetSql(PosStatements::BookList(start, end));
     q.Open();
-    items.SetSql(QStringLiteral(
-        "select NFCE_NUM,(i.CFOP_VENDAS_CF_EST_V) as CFOP,sum(trunc(i.quant*i.valor,2)-i.desconto-I.RATEIO_VALORDESC) "
-        "as vTotal, sum(i.desconto)desconto,sum(I.RATEIO_VALORDESC)RATEIO_VALORDESC from vendas c inner join "
-        "itens_venda i on i.cod_ven=c.cod_ven where c.chave_nfce is not null and offline=0 and cancelada_ven = 0 and "
-        "i.cancelado = 0 and nfce_cancelada= 'N' and nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null group by 1,2 "));
-    for (q.First(); !q.Eof(); q.Next()) {
-        items.Close();
-        items.ParamByName(QStringLiteral("NFCE_NUM")) = q.FieldByName(QStringLiteral("nfce_num"));
-        items.Open();
-    }
+    items.SetSql(PosStatements::BookItems(start, end));
+    items.Open();
+    items.Close();
     q.Close();
-    q.SetSql(QStringLiteral("select sum(total_ven)vTotal from vendas c where c.chave_nfce is not null and offline=0 and "
-                            "c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  and "
-                            "CAST(NFCE_DATA_AUT AS DATE) >= '")
-             + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-             + QStringLiteral("' and NFCE_PROTOCOLO is not null"));
+    q.SetSql(PosStatements::GeneralTotal(start, end));
     q.Open();
     const double s = seconds(t);
     dm.DB_FRENTE.Disconnect();
@@ -589,14 +572,14 @@ int main(int argc, char** argv)
     std::printf("listing peak memory: %.1f MB (target < 150); progress texts shown: %d\n", a.peak, a.progress);
     if (withDb) {
         std::printf("comparison %d files / %d book sales: %.3f s; its statements (prepared once) through the client "
-                    "alone: %.3f s; ratio %.2f (target <= 1.50); the texts as written, each prepared: %.3f s\n",
+                    "alone: %.3f s; ratio %.2f (target <= 1.50); one statement per file and per book sale, texts as written, each prepared: %.3f s\n",
                     a.rows, a.bookRows, a.compareSeconds, a.clientPreparedSeconds,
                     a.compareSeconds / a.clientPreparedSeconds, a.clientSeconds);
         printEndToEnd(a);
         if (single) return 0;
         Run b = measure(2 * sales, true);
         std::printf("comparison %d files / %d book sales: %.3f s; its statements through the client alone: %.3f s; "
-                    "ratio %.2f; the texts as written, each prepared: %.3f s\n",
+                    "ratio %.2f; one statement per file and per book sale, texts as written, each prepared: %.3f s\n",
                     b.rows, b.bookRows, b.compareSeconds, b.clientPreparedSeconds,
                     b.compareSeconds / b.clientPreparedSeconds, b.clientSeconds);
         std::printf("comparison %d vs %d sales: %.2f times the time (about 2 expected)\n", 2 * sales, sales,

@@ -8,20 +8,13 @@
 #include "posstatements.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 namespace {
 
 const QString kOk = QStringLiteral("OK");
 const QString kDif = QStringLiteral("DIF");
 const QString kRowDif = QStringLiteral("<- DIF");
-
-// The items of one sale of the output book, one row per CFOP; prepared once,
-// the sale's number bound.
-const QString kBookItemsSql = QStringLiteral(
-    "select NFCE_NUM,(i.CFOP_VENDAS_CF_EST_V) as CFOP,sum(trunc(i.quant*i.valor,2)-i.desconto-I.RATEIO_VALORDESC) as vTotal, "
-    "sum(i.desconto)desconto,sum(I.RATEIO_VALORDESC)RATEIO_VALORDESC from vendas c inner join itens_venda i on i.cod_ven=c.cod_ven "
-    "where c.chave_nfce is not null and offline=0 and cancelada_ven = 0 and i.cancelado = 0 and nfce_cancelada= 'N' "
-    "and nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null group by 1,2 ");
 
 // An amount as a cell shows it ("1.234,50", "   120,90", "0"); raises the
 // conversion error the user sees when the text is no amount.
@@ -201,18 +194,32 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
     list.SetSql(PosStatements::BookList(start, end));
     list.Open();
 
+    // The items of every sale of the book in one statement, one row per
+    // number and CFOP; each sale takes the rows of its number. A sale without
+    // a number takes none, as the number bound as NULL would select none.
+    FbQuery& items = dm.QVenNFCe_itens;
+    items.Close();
+    items.SetSql(PosStatements::BookItems(start, end));
+    items.Open();
+    const int numberCol = items.FieldIndex(QStringLiteral("nfce_num"));
+    const int cfopCol = items.FieldIndex(QStringLiteral("cfop"));
+    const int vTotalCol = items.FieldIndex(QStringLiteral("vTotal"));
+    const int descontoCol = items.FieldIndex(QStringLiteral("desconto"));
+    const int rateioCol = items.FieldIndex(QStringLiteral("RATEIO_VALORDESC"));
+    QHash<QString, QVarLengthArray<int, 2>> itemRows;
+    itemRows.reserve(items.RecordCount());
+    for (int r = 0; r < items.RecordCount(); ++r) itemRows[items.Value(r, numberCol).AsString()].append(r);
+    const QVarLengthArray<int, 2> noItems;
+
     // 4.
     int outRow = 1;
     Decimal bookTotal, fileTotal, discountTotal, rateioTotal;
     int databaseCount = 0;
 
-    FbQuery& items = dm.QVenNFCe_itens;
     auto cell = [this](int col, int row) -> const QString& { return grid2_.Cell(col, row); };
     auto set = [this](int col, int row, const QString& text) { grid2_.SetCell(col, row, text); };
 
     // 5.
-    items.Close();
-    items.SetSql(kBookItemsSql);
     startProgress();
     for (list.First(); !list.Eof(); list.Next()) {
         const FbValue& numberValue = list.FieldByName(QStringLiteral("nfce_num"));
@@ -220,15 +227,12 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
         progress([&] { return QStringLiteral("Comparando Livro de Saída: ") + number; });
         Decimal saleDiscount, saleRateio;
 
-        items.Close();
-        items.ParamByName(QStringLiteral("NFCE_NUM")) = numberValue;
-        items.Open();
-
         set(0, outRow, number);
         Decimal value5102, value5405;
-        for (items.First(); !items.Eof(); items.Next()) {
-            const QString cfop = items.FieldByName(QStringLiteral("cfop")).AsString();
-            const Decimal vTotal = items.FieldByName(QStringLiteral("vTotal")).AsDecimal();
+        const auto found = numberValue.IsNull() ? itemRows.constEnd() : itemRows.constFind(number);
+        for (int r : found == itemRows.constEnd() ? noItems : *found) {
+            const QString cfop = items.Value(r, cfopCol).AsString();
+            const Decimal vTotal = items.Value(r, vTotalCol).AsDecimal();
             if (cfop == u"5102") {
                 set(1, outRow, QStringLiteral("5102"));
                 set(2, outRow, BrFormat::Amount(vTotal));
@@ -238,14 +242,13 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
                 set(4, outRow, BrFormat::Amount(vTotal));
                 value5405 = vTotal.Round(2);
             }
-            const Decimal desconto = items.FieldByName(QStringLiteral("desconto")).AsDecimal();
-            const Decimal rateio = items.FieldByName(QStringLiteral("RATEIO_VALORDESC")).AsDecimal();
+            const Decimal desconto = items.Value(r, descontoCol).AsDecimal();
+            const Decimal rateio = items.Value(r, rateioCol).AsDecimal();
             saleDiscount += desconto;
             discountTotal += desconto;
             saleRateio += rateio;
             rateioTotal += rateio;
         }
-        items.Close();
 
         for (int col : {2, 4, 5, 14})
             if (cell(col, outRow).isEmpty()) set(col, outRow, QStringLiteral("0"));
@@ -296,6 +299,7 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
         grid2_.SetRowCount(grid2_.RowCount() + 1);
     }
     list.Close();
+    items.Close();
 
     // 6.
     view_.MemoAdd(QString());
