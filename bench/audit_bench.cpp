@@ -209,8 +209,8 @@ double clientAlone(const Prepared& p, const TStringGrid& listing)
 }
 
 // The statements the comparison runs, run back to back through the client
-// alone: the look-up of every listed file prepared once with the number
-// bound, the book list, the items of all its sales and the general total.
+// alone: the sales of the listed numbers a range at a time, the book list,
+// the items of all its sales and the general total.
 double clientPrepared(const Prepared& p, const TStringGrid& listing)
 {
     TDM dm;
@@ -220,12 +220,14 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
     const QString start = dotted(p.data.periodStart()), end = dotted(p.data.periodEnd());
     QElapsedTimer t;
     t.start();
-    q.SetSql(PosStatements::SaleTotal());
-    for (int row = 1; row < listing.RowCount(); ++row) {
-        const QString number = listing.Cell(1, row);
-        if (number.isEmpty()) continue;
+    std::vector<qint64> numbers;
+    for (int row = 1; row < listing.RowCount(); ++row)
+        if (!listing.Cell(1, row).isEmpty()) numbers.push_back(listing.Cell(1, row).toLongLong());
+    q.SetSql(PosStatements::SaleTotals());
+    for (auto [first, last] : PosStatements::NumberRanges(std::move(numbers))) {
         q.Close();
-        q.ParamByName(QStringLiteral("NFCE_NUM")).SetInteger(number.toLongLong());
+        q.ParamByName(QStringLiteral("FIRST")).SetInteger(first);
+        q.ParamByName(QStringLiteral("LAST")).SetInteger(last);
         q.Open();
     }
     q.Close();

@@ -111,20 +111,39 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
         return;
     }
 
-    // 10. File by file.
+    // 10. File by file. The sales of the listed numbers are read a range of
+    // numbers at a time and each number takes the first row of its own, which
+    // is the row the look-up of that number alone gives first; a number
+    // without a row counts zero.
     bool anyDif = false;
+    std::vector<qint64> numbers;
+    numbers.reserve(size_t(grid1_.RowCount()));
+    for (int row = 1; row < grid1_.RowCount(); ++row)
+        if (!grid1_.Cell(1, row).isEmpty()) numbers.push_back(grid1_.Cell(1, row).toLongLong());
+    QHash<qint64, Decimal> saleTotal;
+    saleTotal.reserve(qsizetype(numbers.size()));
     FbQuery& q = dm.QVenNFCe;
     q.Close();
-    q.SetSql(PosStatements::SaleTotal());
+    q.SetSql(PosStatements::SaleTotals());
+    for (auto [first, last] : PosStatements::NumberRanges(std::move(numbers))) {
+        q.Close();
+        q.ParamByName(QStringLiteral("FIRST")).SetInteger(first);
+        q.ParamByName(QStringLiteral("LAST")).SetInteger(last);
+        q.Open();
+        for (int r = 0; r < q.RecordCount(); ++r) {
+            const FbValue& number = q.Value(r, 0);
+            if (!number.IsNull() && !saleTotal.contains(number.AsInteger()))
+                saleTotal.insert(number.AsInteger(), q.Value(r, 1).AsDecimal());
+        }
+    }
+    q.Close();
+
     startProgress();
     for (int row = 1; row < grid1_.RowCount(); ++row) {
         const QString number = grid1_.Cell(1, row);
         if (number.isEmpty()) continue;
         progress([&] { return QStringLiteral("Comparando com banco de dados: ") + number; });
-        q.Close();
-        q.ParamByName(QStringLiteral("NFCE_NUM")).SetInteger(number.toLongLong());
-        q.Open();
-        const Decimal dbValue = q.Eof() ? Decimal() : q.FieldByName(QStringLiteral("total_ven")).AsDecimal();
+        const Decimal dbValue = saleTotal.value(number.toLongLong());
         const QString dbText = BrFormat::Amount(dbValue);
         databaseTotal_ += dbValue;
 
@@ -142,7 +161,6 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
                           + grid1_.Cell(8, row));
         }
     }
-    q.Close();
 
     // 11.
     status_.Status(QString());

@@ -1,5 +1,7 @@
 #include "posstatements.h"
 
+#include <algorithm>
+
 namespace PosStatements {
 
 namespace {
@@ -18,9 +20,24 @@ QString bookSales(const QString& start, const QString& end)
 
 }
 
-QString SaleTotal()
+QString SaleTotals()
 {
-    return QStringLiteral("select total_ven from vendas where nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null");
+    return QStringLiteral(
+        "select nfce_num, total_ven from vendas where nfce_num between :FIRST and :LAST and NFCE_PROTOCOLO is not null");
+}
+
+std::vector<std::pair<qint64, qint64>> NumberRanges(std::vector<qint64> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i + 1;
+        while (j < numbers.size() && numbers[j] - numbers[i] < 2 * qint64(j - i + 1) + 64) ++j;
+        ranges.emplace_back(numbers[i], numbers[j - 1]);
+        i = j;
+    }
+    return ranges;
 }
 
 QString BookList(const QString& start, const QString& end)

@@ -1,15 +1,29 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <utility>
+#include <vector>
 
 // The statements "Comparar BD x XML" runs on a terminal's point-of-sale
 // database. The period texts are the dotted dates (dd.mm.yyyy) the audit
 // formats itself; nothing read from a file is written into a text.
 namespace PosStatements {
 
-// The total of one file's sale, looked up by its number (bound as
-// :NFCE_NUM) and the presence of a protocol; the first row counts.
-QString SaleTotal();
+// The sales with a protocol whose NFC-e number lies between :FIRST and
+// :LAST (both bound), unordered: columns NFCE_NUM and TOTAL_VEN. The first
+// row of a number is the row that the look-up of that number alone ("where
+// nfce_num = N and NFCE_PROTOCOLO is not null") gives first: both read the
+// sales in the order of their record numbers, the look-up through the
+// bitmap of the index on nfce_num or the table itself, this statement alike.
+QString SaleTotals();
+
+// The ranges [first, last] for SaleTotals that cover the given numbers
+// (any order, repeats allowed): ascending, apart, each first and last one of
+// the numbers. A range grows while it spans at most twice its numbers plus
+// 64, so a month's run of numbers is one range and a stray number far away
+// does not make the server read the sales in between.
+std::vector<std::pair<qint64, qint64>> NumberRanges(std::vector<qint64> numbers);
 
 // The output book of the period: one row per authorised sale whose customer
 // and user exist, ordered by NFC-e number.

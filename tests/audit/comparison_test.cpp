@@ -3,6 +3,7 @@
 #include "recorders.h"
 
 #include "audit/nfceaudit.h"
+#include "base/brformat.h"
 #include "base/inifile.h"
 #include "nfe/notasfiscais.h"
 
@@ -133,6 +134,43 @@ TEST_F(Comparison, FileByFileMarksEachRowOkOrDif)
     EXPECT_EQ(memo[3], "Comparado LIVRO DE SAÍDA  x  XML");
     EXPECT_EQ(view.Label("LBTotalNFCeBD"), "1474,30");
     EXPECT_TRUE(audit.DifferenceFound());
+}
+
+// A file's sale is the first row that the look-up of its number alone gives:
+// any date or state, a protocol required; no row counts zero. The numbers
+// lie in runs far apart, and a sale without a file lies among them.
+TEST_F(Comparison, FileByFileTakesTheFirstSaleOfTheNumberThatHasAProtocol)
+{
+    sale({31, "11.00", {}, "2026-10-02 10:00:00"});
+    sale({31, "12.00", {}});
+    sale({32, "5.00", {}, "2026-11-14 10:15:00", 0, 0, "N", false});  // no protocol
+    sale({32, "6.00", {}, "2026-08-01 10:00:00", 1, 1, "S"});         // offline and cancelled
+    sale({34, "7.00", {}, "2026-11-14 10:15:00", 0, 0, "N", false});
+    sale({35, "99.00", {}});                                            // no file
+    sale({500000, "9.00", {}});
+    sale({500001, "98.00", {}});                                        // no file
+    struct Case { int num; const char* conf; const char* vrBd; };
+    const Case cases[] = {{31, "DIF", nullptr}, {32, "OK", "6,00"},     {33, "DIF", "0,00"},        {34, "DIF", "0,00"},
+                          {36, "DIF", "0,00"},  {500000, "DIF", "9,00"}, {900000000, "DIF", "0,00"}};
+    for (const Case& c : cases) file(doc(c.num, "6.00"));
+
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(audit.ComparisonCompleted()) << messages.messages.join("|").toStdString();
+    Decimal total;
+    for (int i = 0; i < 7; ++i) {
+        const Case& c = cases[i];
+        const Decimal alone = PosDb().QueryValue(QStringLiteral("select total_ven from vendas where nfce_num = %1 and "
+                                                                "NFCE_PROTOCOLO is not null")
+                                                     .arg(c.num, 9, 10, QChar('0')))
+                                  .AsDecimal();
+        total += alone;
+        EXPECT_EQ(g1().Cell(1, i + 1).toInt(), c.num);
+        EXPECT_EQ(g1().Cell(6, i + 1), c.conf) << c.num;
+        EXPECT_EQ(g1().Cell(7, i + 1), BrFormat::Amount(alone)) << c.num;
+        if (c.vrBd) EXPECT_EQ(g1().Cell(7, i + 1), c.vrBd) << c.num;
+    }
+    EXPECT_TRUE(g1().Cell(7, 1) == "11,00" || g1().Cell(7, 1) == "12,00") << g1().Cell(7, 1).toStdString();
+    EXPECT_EQ(view.Label("LBTotalNFCeBD"), BrFormat::Amount(total));
 }
 
 TEST_F(Comparison, OutputBookSetsEachSaleBesideItsFile)
