@@ -147,11 +147,12 @@ TEST_F(Comparison, FileByFileTakesTheFirstSaleOfTheNumberThatHasAProtocol)
     sale({32, "6.00", {}, "2026-08-01 10:00:00", 1, 1, "S"});         // offline and cancelled
     sale({34, "7.00", {}, "2026-11-14 10:15:00", 0, 0, "N", false});
     sale({35, "99.00", {}});                                            // no file
+    sale({36, "6.00", {}});
     sale({500000, "9.00", {}});
     sale({500001, "98.00", {}});                                        // no file
     struct Case { int num; const char* conf; const char* vrBd; };
     const Case cases[] = {{31, "DIF", nullptr}, {32, "OK", "6,00"},     {33, "DIF", "0,00"},        {34, "DIF", "0,00"},
-                          {36, "DIF", "0,00"},  {500000, "DIF", "9,00"}, {900000000, "DIF", "0,00"}};
+                          {36, "OK", "6,00"},  {500000, "DIF", "9,00"}, {900000000, "DIF", "0,00"}};
     for (const Case& c : cases) file(doc(c.num, "6.00"));
 
     ASSERT_TRUE(run());
