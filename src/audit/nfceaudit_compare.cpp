@@ -8,6 +8,7 @@
 #include "posstatements.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVarLengthArray>
 
 namespace {
@@ -112,15 +113,16 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
     }
 
     // 10. File by file. The sales of the listed numbers are read a range of
-    // numbers at a time and each number takes the first row of its own, which
-    // is the row the look-up of that number alone gives first; a number
-    // without a row counts zero.
+    // numbers at a time. A number with one sale takes its total, a number
+    // without any counts zero; a number with several is looked up alone when
+    // a row needs it, since which of them comes first is the look-up's own.
     bool anyDif = false;
     std::vector<qint64> numbers;
     numbers.reserve(size_t(grid1_.RowCount()));
     for (int row = 1; row < grid1_.RowCount(); ++row)
         if (!grid1_.Cell(1, row).isEmpty()) numbers.push_back(grid1_.Cell(1, row).toLongLong());
     QHash<qint64, Decimal> saleTotal;
+    QSet<qint64> repeated;
     saleTotal.reserve(qsizetype(numbers.size()));
     FbQuery& q = dm.QVenNFCe;
     q.Close();
@@ -132,18 +134,30 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
         q.Open();
         for (int r = 0; r < q.RecordCount(); ++r) {
             const FbValue& number = q.Value(r, 0);
-            if (!number.IsNull() && !saleTotal.contains(number.AsInteger()))
-                saleTotal.insert(number.AsInteger(), q.Value(r, 1).AsDecimal());
+            if (number.IsNull()) continue;
+            if (saleTotal.contains(number.AsInteger())) repeated.insert(number.AsInteger());
+            else saleTotal.insert(number.AsInteger(), q.Value(r, 1).AsDecimal());
         }
     }
     q.Close();
+    if (!repeated.isEmpty()) q.SetSql(PosStatements::SaleTotal());
+    auto totalOf = [&](qint64 number) {
+        if (repeated.remove(number)) {
+            q.Close();
+            q.ParamByName(QStringLiteral("NFCE_NUM")).SetInteger(number);
+            q.Open();
+            saleTotal.insert(number, q.Eof() ? Decimal() : q.FieldByName(QStringLiteral("total_ven")).AsDecimal());
+            q.Close();
+        }
+        return saleTotal.value(number);
+    };
 
     startProgress();
     for (int row = 1; row < grid1_.RowCount(); ++row) {
         const QString number = grid1_.Cell(1, row);
         if (number.isEmpty()) continue;
         progress([&] { return QStringLiteral("Comparando com banco de dados: ") + number; });
-        const Decimal dbValue = saleTotal.value(number.toLongLong());
+        const Decimal dbValue = totalOf(number.toLongLong());
         const QString dbText = BrFormat::Amount(dbValue);
         databaseTotal_ += dbValue;
 

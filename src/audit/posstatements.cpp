@@ -20,6 +20,11 @@ QString bookSales(const QString& start, const QString& end)
 
 }
 
+QString SaleTotal()
+{
+    return QStringLiteral("select total_ven from vendas where nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null");
+}
+
 QString SaleTotals()
 {
     return QStringLiteral(

@@ -10,12 +10,13 @@
 // formats itself; nothing read from a file is written into a text.
 namespace PosStatements {
 
+// The total of one sale looked up by its number (bound as :NFCE_NUM) and the
+// presence of a protocol; the first row counts.
+QString SaleTotal();
+
 // The sales with a protocol whose NFC-e number lies between :FIRST and
-// :LAST (both bound), unordered: columns NFCE_NUM and TOTAL_VEN. The first
-// row of a number is the row that the look-up of that number alone ("where
-// nfce_num = N and NFCE_PROTOCOLO is not null") gives first: both read the
-// sales in the order of their record numbers, the look-up through the
-// bitmap of the index on nfce_num or the table itself, this statement alike.
+// :LAST (both bound): columns NFCE_NUM and TOTAL_VEN, in no stated order.
+// For a number with one such sale it gives the row SaleTotal gives.
 QString SaleTotals();
 
 // The ranges [first, last] for SaleTotals that cover the given numbers
