@@ -9,9 +9,10 @@
 //   client alone;
 // and the comparison and end-to-end times for 20,000 sales against 10,000.
 //
-//   audit_bench [--sales N] [--skip-db] [--single] [--view] [--drop-caches COMMAND]
+//   audit_bench [--sales N] [--skip-db] [--single] [--view] [--drop-caches COMMAND] [--end-to-end]
 //
-// --single measures N only (no run with 2N). --drop-caches adds the listing
+// --single measures N only (no run with 2N). --end-to-end prints the
+// end-to-end figures only. --drop-caches adds the listing
 // and the bare reads with an empty file cache, running COMMAND (which must
 // empty it, e.g. scripts/drop-caches.sh as root) before each. --view shows the
 // listing grid in a table view that repaints with every progress text.
@@ -262,7 +263,7 @@ qint64 readFiles(const QStringList& files)
 // and the four sections of its output made (kept in memory, not written).
 struct EndToEnd {
     double seconds = 0;
-    int exitStatus = 2;
+    int exitStatus = 2, listingRows = 0, bookRows = 0;
     QByteArray output;
 };
 
@@ -288,6 +289,8 @@ EndToEnd auditLikeCli(const Prepared& p)
         TNFCeAudit& audit = console.audit;
         audit.Button3Click(req, dm, nullptr);
         r.exitStatus = !audit.ComparisonCompleted() ? 2 : audit.DifferenceFound() ? 1 : 0;
+        r.listingRows = audit.StringGrid1().RowCount() - 2;
+        r.bookRows = audit.StringGrid2().RowCount() - 2;
         auto out = [&](const QString& line) {
             r.output += line.toUtf8();
             r.output += '\n';
@@ -368,10 +371,37 @@ struct Run {
     QByteArray outputDigest;
 };
 
+// Five rounds of the end-to-end command and its floor, in turn, so that a
+// busy moment of the shared machine weighs on both sides alike.
+void endToEndRounds(const Prepared& p, Run& r)
+{
+    for (int k = 0; k < 5; ++k) {
+        const EndToEnd e = auditLikeCli(p);
+        const Floor f = readsAndSetStatements(p);
+        r.endToEnd.push_back(e.seconds);
+        r.floorRead.push_back(f.readSeconds);
+        r.floorStatements.push_back(f.statementSeconds);
+        r.floorTotal.push_back(f.readSeconds + f.statementSeconds);
+        r.endToEndRatio.push_back(e.seconds / (f.readSeconds + f.statementSeconds));
+        r.exitStatus = e.exitStatus;
+        r.rows = e.listingRows;
+        r.bookRows = e.bookRows;
+        r.itemRows = f.itemRows;
+        r.outputDigest = QCryptographicHash::hash(e.output, QCryptographicHash::Sha1).toHex().left(12);
+    }
+}
+
+// --end-to-end: only the end-to-end figures.
+bool endToEndOnly = false;
+
 Run measure(int sales, bool withDb)
 {
     Run r;
     Prepared p = prepare(sales, withDb);
+    if (endToEndOnly) {
+        endToEndRounds(p, r);
+        return r;
+    }
 
     // Only reading the bytes, as plainly as it is done: each file opened and
     // read whole.
@@ -502,18 +532,7 @@ Run measure(int sales, bool withDb)
         DM = nullptr;
         r.clientSeconds = clientAlone(p, audit.StringGrid1());
 
-        for (int k = 0; k < 5; ++k) {
-            const EndToEnd e = auditLikeCli(p);
-            const Floor f = readsAndSetStatements(p);
-            r.endToEnd.push_back(e.seconds);
-            r.floorRead.push_back(f.readSeconds);
-            r.floorStatements.push_back(f.statementSeconds);
-            r.floorTotal.push_back(f.readSeconds + f.statementSeconds);
-            r.endToEndRatio.push_back(e.seconds / (f.readSeconds + f.statementSeconds));
-            r.exitStatus = e.exitStatus;
-            r.itemRows = f.itemRows;
-            r.outputDigest = QCryptographicHash::hash(e.output, QCryptographicHash::Sha1).toHex().left(12);
-        }
+        endToEndRounds(p, r);
     }
     return r;
 }
@@ -527,6 +546,13 @@ void printEndToEnd(const Run& r)
                 r.rows, r.bookRows, r.exitStatus, r.outputDigest.constData(), median(r.endToEnd), least(r.endToEnd),
                 r.itemRows, median(r.floorTotal), median(r.floorRead), median(r.floorStatements), least(r.floorTotal),
                 median(r.endToEndRatio), least(r.endToEnd) / least(r.floorTotal));
+}
+
+void printScaling(const Run& a, const Run& b, int sales)
+{
+    std::printf("verixa-cli audit end to end, %d vs %d sales: %.2f times the time, middle against middle of five "
+                "(target <= 2.10); best against best %.2f\n",
+                2 * sales, sales, median(b.endToEnd) / median(a.endToEnd), least(b.endToEnd) / least(a.endToEnd));
 }
 
 }
@@ -549,11 +575,23 @@ int main(int argc, char** argv)
         else if (args[i] == u"--skip-db") withDb = false;
         else if (args[i] == u"--single") single = true;
         else if (args[i] == u"--view") withView = true;
+        else if (args[i] == u"--end-to-end") endToEndOnly = true;
         else if (args[i] == u"--drop-caches" && i + 1 < args.size()) dropCaches = QProcess::splitCommand(args[++i]);
     }
     if (withDb && !FbTestServer::Available()) {
         std::fprintf(stderr, "%s; comparison figures skipped\n", qPrintable(FbTestServer::UnavailableMessage()));
         withDb = false;
+    }
+
+    if (endToEndOnly) {
+        if (!withDb) return 2;
+        const Run a = measure(sales, true);
+        printEndToEnd(a);
+        if (single) return 0;
+        const Run b = measure(2 * sales, true);
+        printEndToEnd(b);
+        printScaling(a, b, sales);
+        return 0;
     }
 
     Run a = measure(sales, withDb);
@@ -587,9 +625,7 @@ int main(int argc, char** argv)
         std::printf("comparison %d vs %d sales: %.2f times the time (about 2 expected)\n", 2 * sales, sales,
                     b.compareSeconds / a.compareSeconds);
         printEndToEnd(b);
-        std::printf("verixa-cli audit end to end, %d vs %d sales: %.2f times the time, middle against middle of five "
-                    "(target <= 2.10); best against best %.2f\n",
-                    2 * sales, sales, median(b.endToEnd) / median(a.endToEnd), least(b.endToEnd) / least(a.endToEnd));
+        printScaling(a, b, sales);
         std::printf("listing %d files: %.3f s; reading bytes only %.3f s; listing / reads, middle of five rounds %.2f; "
                     "best against best %.2f; peak %.1f MB\n",
                     b.rows, b.listSeconds, b.readSeconds, b.medianRatio, b.listSeconds / b.readSeconds, b.peak);
