@@ -3,11 +3,16 @@
 //   peak memory of the listing and how many progress texts it showed;
 // - the comparison time ("Comparar BD x XML" after the listing) against the
 //   same statements run back to back through the client alone;
-// and the comparison time for 20,000 sales against 10,000.
+// - "verixa-cli audit" end to end (connections, listing, comparison, totals,
+//   the printed text) against reading the files plus the three set-based
+//   statements of the period (book, its items, general total) through the
+//   client alone;
+// and the comparison and end-to-end times for 20,000 sales against 10,000.
 //
-//   audit_bench [--sales N] [--skip-db] [--single] [--view] [--drop-caches COMMAND]
+//   audit_bench [--sales N] [--skip-db] [--single] [--view] [--drop-caches COMMAND] [--end-to-end]
 //
-// --single measures N only (no run with 2N). --drop-caches adds the listing
+// --single measures N only (no run with 2N). --end-to-end prints the
+// end-to-end figures only. --drop-caches adds the listing
 // and the bare reads with an empty file cache, running COMMAND (which must
 // empty it, e.g. scripts/drop-caches.sh as root) before each. --view shows the
 // listing grid in a table view that repaints with every progress text.
@@ -21,11 +26,13 @@
 #include "audit/nfceaudit.h"
 #include "audit/nfcedirectread.h"
 #include "audit/nfcefile.h"
+#include "audit/posstatements.h"
 #include "base/texthelpers.h"
 #include "db/dm.h"
 #include "nfe/notasfiscais.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
@@ -203,8 +210,8 @@ double clientAlone(const Prepared& p, const TStringGrid& listing)
 }
 
 // The statements the comparison runs, run back to back through the client
-// alone: the two per-sale statements prepared once with the number bound,
-// the book list and the general total.
+// alone: the sales of the listed numbers a range at a time, the book list,
+// the items of all its sales and the general total.
 double clientPrepared(const Prepared& p, const TStringGrid& listing)
 {
     TDM dm;
@@ -214,44 +221,143 @@ double clientPrepared(const Prepared& p, const TStringGrid& listing)
     const QString start = dotted(p.data.periodStart()), end = dotted(p.data.periodEnd());
     QElapsedTimer t;
     t.start();
-    q.SetSql(QStringLiteral("select total_ven from vendas where nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null"));
-    for (int row = 1; row < listing.RowCount(); ++row) {
-        const QString number = listing.Cell(1, row);
-        if (number.isEmpty()) continue;
+    std::vector<qint64> numbers;
+    for (int row = 1; row < listing.RowCount(); ++row)
+        if (!listing.Cell(1, row).isEmpty()) numbers.push_back(listing.Cell(1, row).toLongLong());
+    q.SetSql(PosStatements::SaleTotals());
+    for (auto [first, last] : PosStatements::NumberRanges(std::move(numbers))) {
         q.Close();
-        q.ParamByName(QStringLiteral("NFCE_NUM")).SetInteger(number.toLongLong());
+        q.ParamByName(QStringLiteral("FIRST")).SetInteger(first);
+        q.ParamByName(QStringLiteral("LAST")).SetInteger(last);
         q.Open();
     }
     q.Close();
-    q.SetSql(QStringLiteral(
-                 "select c.nfce_num,c.NFCE_DATA_AUT, cl.nome_cli,(total_ven)vTotal,u.nome_usu from vendas c inner join "
-                 "cliente cl on cl.COD_cli=c.cod_cli inner join usuario u on u.cod_usu=c.cod_usu where c.chave_nfce is "
-                 "not null and offline=0 and c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  and "
-                 "CAST(NFCE_DATA_AUT AS DATE) >= '")
-             + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-             + QStringLiteral("' and NFCE_PROTOCOLO is not null order by 1"));
+    q.SetSql(PosStatements::BookList(start, end));
     q.Open();
-    items.SetSql(QStringLiteral(
-        "select NFCE_NUM,(i.CFOP_VENDAS_CF_EST_V) as CFOP,sum(trunc(i.quant*i.valor,2)-i.desconto-I.RATEIO_VALORDESC) "
-        "as vTotal, sum(i.desconto)desconto,sum(I.RATEIO_VALORDESC)RATEIO_VALORDESC from vendas c inner join "
-        "itens_venda i on i.cod_ven=c.cod_ven where c.chave_nfce is not null and offline=0 and cancelada_ven = 0 and "
-        "i.cancelado = 0 and nfce_cancelada= 'N' and nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null group by 1,2 "));
-    for (q.First(); !q.Eof(); q.Next()) {
-        items.Close();
-        items.ParamByName(QStringLiteral("NFCE_NUM")) = q.FieldByName(QStringLiteral("nfce_num"));
-        items.Open();
-    }
+    items.SetSql(PosStatements::BookItems(start, end));
+    items.Open();
+    items.Close();
     q.Close();
-    q.SetSql(QStringLiteral("select sum(total_ven)vTotal from vendas c where c.chave_nfce is not null and offline=0 and "
-                            "c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  and "
-                            "CAST(NFCE_DATA_AUT AS DATE) >= '")
-             + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-             + QStringLiteral("' and NFCE_PROTOCOLO is not null"));
+    q.SetSql(PosStatements::GeneralTotal(start, end));
     q.Open();
     const double s = seconds(t);
     dm.DB_FRENTE.Disconnect();
     return s;
 }
+
+// Every file opened and read whole; the bytes read.
+qint64 readFiles(const QStringList& files)
+{
+    qint64 bytes = 0;
+    for (const QString& f : files) {
+        QFile file(f);
+        file.open(QIODevice::ReadOnly);
+        bytes += file.readAll().size();
+    }
+    return bytes;
+}
+
+// What "verixa-cli audit FOLDER --from --to --backoffice DB --pos DB" does
+// between its start and its exit, in this process: both connections made,
+// the folder listed afresh (a new audit knows no file), compared and totalled,
+// and the four sections of its output made (kept in memory, not written).
+struct EndToEnd {
+    double seconds = 0;
+    int exitStatus = 2, listingRows = 0, bookRows = 0;
+    QByteArray output;
+};
+
+EndToEnd auditLikeCli(const Prepared& p)
+{
+    EndToEnd r;
+    QElapsedTimer t;
+    t.start();
+    {
+        TDM dm;
+        DM = &dm;
+        FbTestServer::Login(dm.IbConexaoNFe);
+        FbTestServer::Login(dm.DB_FRENTE);
+        dm.IbConexaoNFe.SetDatabaseName(p.backOffice->Name());
+        dm.IbConexaoNFe.Connect();
+        TAuditRequest req;
+        req.edit1Text = p.folder->path();
+        req.files = TNFCeAudit::XmlFilesOf(p.folder->path());
+        req.periodStart = p.data.periodStart().toString(QStringLiteral("dd/MM/yyyy"));
+        req.periodEnd = p.data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
+        req.terminal = TAuditTerminal{QString(), p.pos->Name()};
+        TConsoleAudit console;
+        TNFCeAudit& audit = console.audit;
+        audit.Button3Click(req, dm, nullptr);
+        r.exitStatus = !audit.ComparisonCompleted() ? 2 : audit.DifferenceFound() ? 1 : 0;
+        r.listingRows = audit.StringGrid1().RowCount() - 2;
+        r.bookRows = audit.StringGrid2().RowCount() - 2;
+        auto out = [&](const QString& line) {
+            r.output += line.toUtf8();
+            r.output += '\n';
+        };
+        out(QStringLiteral("[listing]"));
+        for (const QString& line : AuditConsole::GridLines(audit.StringGrid1())) out(line);
+        out(QStringLiteral("[comparison]"));
+        for (const QString& line : AuditConsole::GridLines(audit.StringGrid2())) out(line);
+        out(QStringLiteral("[memo]"));
+        for (const QString& line : console.view.Memo()) out(line);
+        out(QStringLiteral("[labels]"));
+        for (const QString& name : console.view.LabelNames()) {
+            if (name == u"Label23" && !console.view.Visible(name)) continue;
+            out(name + u'=' + console.view.Label(name));
+        }
+        dm.DB_FRENTE.Disconnect();
+        dm.IbConexaoNFe.Disconnect();
+        DM = nullptr;
+    }
+    r.seconds = seconds(t);
+    return r;
+}
+
+// The floor of the command: reading the files' bytes, then the three
+// set-based statements of the period run alone through the client on an open
+// connection (each fetching its whole result).
+struct Floor {
+    double readSeconds = 0, statementSeconds = 0;
+    int bookRows = 0, itemRows = 0;
+};
+
+Floor readsAndSetStatements(const Prepared& p)
+{
+    Floor f;
+    TDM dm;
+    openPos(dm, p);
+    FbQuery& q = dm.QVenNFCe;
+    FbQuery& items = dm.QVenNFCe_itens;
+    const QString start = dotted(p.data.periodStart()), end = dotted(p.data.periodEnd());
+    QElapsedTimer t;
+    t.start();
+    readFiles(p.files);
+    f.readSeconds = seconds(t);
+    t.restart();
+    q.SetSql(PosStatements::BookList(start, end));
+    q.Open();
+    items.SetSql(PosStatements::BookItems(start, end));
+    items.Open();
+    f.bookRows = q.RecordCount();
+    f.itemRows = items.RecordCount();
+    q.Close();
+    items.Close();
+    q.SetSql(PosStatements::GeneralTotal(start, end));
+    q.Open();
+    q.Close();
+    f.statementSeconds = seconds(t);
+    dm.DB_FRENTE.Disconnect();
+    return f;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 struct Run {
     double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
@@ -259,24 +365,47 @@ struct Run {
     double coldReadSeconds = 0, coldListSeconds = 0, listAgainSeconds = 0, medianRatio = 0;
     int progress = 0, rows = 0, bookRows = 0;
     bool differences = false;
+    // Five rounds of the end-to-end command and its floor, in turn.
+    std::vector<double> endToEnd, floorTotal, floorRead, floorStatements, endToEndRatio;
+    int exitStatus = 2, itemRows = 0;
+    QByteArray outputDigest;
 };
+
+// Five rounds of the end-to-end command and its floor, in turn, so that a
+// busy moment of the shared machine weighs on both sides alike.
+void endToEndRounds(const Prepared& p, Run& r)
+{
+    for (int k = 0; k < 5; ++k) {
+        const EndToEnd e = auditLikeCli(p);
+        const Floor f = readsAndSetStatements(p);
+        r.endToEnd.push_back(e.seconds);
+        r.floorRead.push_back(f.readSeconds);
+        r.floorStatements.push_back(f.statementSeconds);
+        r.floorTotal.push_back(f.readSeconds + f.statementSeconds);
+        r.endToEndRatio.push_back(e.seconds / (f.readSeconds + f.statementSeconds));
+        r.exitStatus = e.exitStatus;
+        r.rows = e.listingRows;
+        r.bookRows = e.bookRows;
+        r.itemRows = f.itemRows;
+        r.outputDigest = QCryptographicHash::hash(e.output, QCryptographicHash::Sha1).toHex().left(12);
+    }
+}
+
+// --end-to-end: only the end-to-end figures.
+bool endToEndOnly = false;
 
 Run measure(int sales, bool withDb)
 {
     Run r;
     Prepared p = prepare(sales, withDb);
+    if (endToEndOnly) {
+        endToEndRounds(p, r);
+        return r;
+    }
 
     // Only reading the bytes, as plainly as it is done: each file opened and
     // read whole.
-    auto readAll = [&] {
-        qint64 bytes = 0;
-        for (const QString& f : p.files) {
-            QFile file(f);
-            file.open(QIODevice::ReadOnly);
-            bytes += file.readAll().size();
-        }
-        return bytes;
-    };
+    auto readAll = [&] { return readFiles(p.files); };
     QElapsedTimer t;
 
     {
@@ -402,8 +531,28 @@ Run measure(int sales, bool withDb)
         dm.IbConexaoNFe.Disconnect();
         DM = nullptr;
         r.clientSeconds = clientAlone(p, audit.StringGrid1());
+
+        endToEndRounds(p, r);
     }
     return r;
+}
+
+void printEndToEnd(const Run& r)
+{
+    std::printf("verixa-cli audit end to end, %d files / %d book sales (exit %d, output %s): middle %.3f s, best "
+                "%.3f s; reading the files + the three set-based statements (%d item rows) through the client: "
+                "middle %.3f s (reads %.3f + statements %.3f), best %.3f s; ratio per round, middle of five %.2f "
+                "(target <= 1.50), best against best %.2f\n",
+                r.rows, r.bookRows, r.exitStatus, r.outputDigest.constData(), median(r.endToEnd), least(r.endToEnd),
+                r.itemRows, median(r.floorTotal), median(r.floorRead), median(r.floorStatements), least(r.floorTotal),
+                median(r.endToEndRatio), least(r.endToEnd) / least(r.floorTotal));
+}
+
+void printScaling(const Run& a, const Run& b, int sales)
+{
+    std::printf("verixa-cli audit end to end, %d vs %d sales: %.2f times the time, middle against middle of five "
+                "(target <= 2.10); best against best %.2f\n",
+                2 * sales, sales, median(b.endToEnd) / median(a.endToEnd), least(b.endToEnd) / least(a.endToEnd));
 }
 
 }
@@ -426,11 +575,23 @@ int main(int argc, char** argv)
         else if (args[i] == u"--skip-db") withDb = false;
         else if (args[i] == u"--single") single = true;
         else if (args[i] == u"--view") withView = true;
+        else if (args[i] == u"--end-to-end") endToEndOnly = true;
         else if (args[i] == u"--drop-caches" && i + 1 < args.size()) dropCaches = QProcess::splitCommand(args[++i]);
     }
     if (withDb && !FbTestServer::Available()) {
         std::fprintf(stderr, "%s; comparison figures skipped\n", qPrintable(FbTestServer::UnavailableMessage()));
         withDb = false;
+    }
+
+    if (endToEndOnly) {
+        if (!withDb) return 2;
+        const Run a = measure(sales, true);
+        printEndToEnd(a);
+        if (single) return 0;
+        const Run b = measure(2 * sales, true);
+        printEndToEnd(b);
+        printScaling(a, b, sales);
+        return 0;
     }
 
     Run a = measure(sales, withDb);
@@ -451,17 +612,20 @@ int main(int argc, char** argv)
     std::printf("listing peak memory: %.1f MB (target < 150); progress texts shown: %d\n", a.peak, a.progress);
     if (withDb) {
         std::printf("comparison %d files / %d book sales: %.3f s; its statements (prepared once) through the client "
-                    "alone: %.3f s; ratio %.2f (target <= 1.50); the texts as written, each prepared: %.3f s\n",
+                    "alone: %.3f s; ratio %.2f (target <= 1.50); one statement per file and per book sale, texts as written, each prepared: %.3f s\n",
                     a.rows, a.bookRows, a.compareSeconds, a.clientPreparedSeconds,
                     a.compareSeconds / a.clientPreparedSeconds, a.clientSeconds);
+        printEndToEnd(a);
         if (single) return 0;
         Run b = measure(2 * sales, true);
         std::printf("comparison %d files / %d book sales: %.3f s; its statements through the client alone: %.3f s; "
-                    "ratio %.2f; the texts as written, each prepared: %.3f s\n",
+                    "ratio %.2f; one statement per file and per book sale, texts as written, each prepared: %.3f s\n",
                     b.rows, b.bookRows, b.compareSeconds, b.clientPreparedSeconds,
                     b.compareSeconds / b.clientPreparedSeconds, b.clientSeconds);
         std::printf("comparison %d vs %d sales: %.2f times the time (about 2 expected)\n", 2 * sales, sales,
                     b.compareSeconds / a.compareSeconds);
+        printEndToEnd(b);
+        printScaling(a, b, sales);
         std::printf("listing %d files: %.3f s; reading bytes only %.3f s; listing / reads, middle of five rounds %.2f; "
                     "best against best %.2f; peak %.1f MB\n",
                     b.rows, b.listSeconds, b.readSeconds, b.medianRatio, b.listSeconds / b.readSeconds, b.peak);

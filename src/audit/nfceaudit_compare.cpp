@@ -5,49 +5,17 @@
 #include "base/texthelpers.h"
 #include "base/verixaerror.h"
 #include "db/dm.h"
+#include "posstatements.h"
 
 #include <QHash>
+#include <QSet>
+#include <QVarLengthArray>
 
 namespace {
 
 const QString kOk = QStringLiteral("OK");
 const QString kDif = QStringLiteral("DIF");
 const QString kRowDif = QStringLiteral("<- DIF");
-
-// The file-by-file look-up. The NFC-e number is bound instead of written
-// into the text so that the statement is prepared once for the whole pass;
-// it selects the same row as the text with the number written in.
-const QString kSaleTotalSql = QStringLiteral(
-    "select total_ven from vendas where nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null");
-
-// The items of one sale of the output book, one row per CFOP; prepared once,
-// the sale's number bound.
-const QString kBookItemsSql = QStringLiteral(
-    "select NFCE_NUM,(i.CFOP_VENDAS_CF_EST_V) as CFOP,sum(trunc(i.quant*i.valor,2)-i.desconto-I.RATEIO_VALORDESC) as vTotal, "
-    "sum(i.desconto)desconto,sum(I.RATEIO_VALORDESC)RATEIO_VALORDESC from vendas c inner join itens_venda i on i.cod_ven=c.cod_ven "
-    "where c.chave_nfce is not null and offline=0 and cancelada_ven = 0 and i.cancelado = 0 and nfce_cancelada= 'N' "
-    "and nfce_num = :NFCE_NUM and NFCE_PROTOCOLO is not null group by 1,2 ");
-
-QString bookListSql(const QString& start, const QString& end)
-{
-    return QStringLiteral(
-               "select c.nfce_num,c.NFCE_DATA_AUT, cl.nome_cli,(total_ven)vTotal,u.nome_usu from vendas c "
-               "inner join cliente cl on cl.COD_cli=c.cod_cli inner join usuario u on u.cod_usu=c.cod_usu "
-               "where c.chave_nfce is not null and offline=0 and c.chave_nfce is not null and cancelada_ven = 0 "
-               "and nfce_cancelada= 'N'  and CAST(NFCE_DATA_AUT AS DATE) >= '")
-        + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-        + QStringLiteral("' and NFCE_PROTOCOLO is not null order by 1");
-}
-
-QString generalTotalSql(const QString& start, const QString& end)
-{
-    return QStringLiteral(
-               "select sum(total_ven)vTotal from vendas c where c.chave_nfce is not null and offline=0 "
-               "and c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  "
-               "and CAST(NFCE_DATA_AUT AS DATE) >= '")
-        + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-        + QStringLiteral("' and NFCE_PROTOCOLO is not null");
-}
 
 // An amount as a cell shows it ("1.234,50", "   120,90", "0"); raises the
 // conversion error the user sees when the text is no amount.
@@ -145,20 +113,52 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
         return;
     }
 
-    // 10. File by file.
+    // 10. File by file. The sales of the listed numbers are read a range of
+    // numbers at a time. A number with one sale takes its total, a number
+    // without any counts zero; a number with several is looked up alone when
+    // a row needs it, since which of them comes first is the look-up's own.
     bool anyDif = false;
+    std::vector<qint64> numbers;
+    numbers.reserve(size_t(grid1_.RowCount()));
+    for (int row = 1; row < grid1_.RowCount(); ++row)
+        if (!grid1_.Cell(1, row).isEmpty()) numbers.push_back(grid1_.Cell(1, row).toLongLong());
+    QHash<qint64, Decimal> saleTotal;
+    QSet<qint64> repeated;
+    saleTotal.reserve(qsizetype(numbers.size()));
     FbQuery& q = dm.QVenNFCe;
     q.Close();
-    q.SetSql(kSaleTotalSql);
+    q.SetSql(PosStatements::SaleTotals());
+    for (auto [first, last] : PosStatements::NumberRanges(std::move(numbers))) {
+        q.Close();
+        q.ParamByName(QStringLiteral("FIRST")).SetInteger(first);
+        q.ParamByName(QStringLiteral("LAST")).SetInteger(last);
+        q.Open();
+        for (int r = 0; r < q.RecordCount(); ++r) {
+            const FbValue& number = q.Value(r, 0);
+            if (number.IsNull()) continue;
+            if (saleTotal.contains(number.AsInteger())) repeated.insert(number.AsInteger());
+            else saleTotal.insert(number.AsInteger(), q.Value(r, 1).AsDecimal());
+        }
+    }
+    q.Close();
+    if (!repeated.isEmpty()) q.SetSql(PosStatements::SaleTotal());
+    auto totalOf = [&](qint64 number) {
+        if (repeated.remove(number)) {
+            q.Close();
+            q.ParamByName(QStringLiteral("NFCE_NUM")).SetInteger(number);
+            q.Open();
+            saleTotal.insert(number, q.Eof() ? Decimal() : q.FieldByName(QStringLiteral("total_ven")).AsDecimal());
+            q.Close();
+        }
+        return saleTotal.value(number);
+    };
+
     startProgress();
     for (int row = 1; row < grid1_.RowCount(); ++row) {
         const QString number = grid1_.Cell(1, row);
         if (number.isEmpty()) continue;
         progress([&] { return QStringLiteral("Comparando com banco de dados: ") + number; });
-        q.Close();
-        q.ParamByName(QStringLiteral("NFCE_NUM")).SetInteger(number.toLongLong());
-        q.Open();
-        const Decimal dbValue = q.Eof() ? Decimal() : q.FieldByName(QStringLiteral("total_ven")).AsDecimal();
+        const Decimal dbValue = totalOf(number.toLongLong());
         const QString dbText = BrFormat::Amount(dbValue);
         databaseTotal_ += dbValue;
 
@@ -176,7 +176,6 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
                           + grid1_.Cell(8, row));
         }
     }
-    q.Close();
 
     // 11.
     status_.Status(QString());
@@ -225,21 +224,35 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
     // 3.
     FbQuery& list = dm.QVenNFCe;
     list.Close();
-    list.SetSql(bookListSql(start, end));
+    list.SetSql(PosStatements::BookList(start, end));
     list.Open();
+
+    // The items of every sale of the book in one statement, one row per
+    // number and CFOP; each sale takes the rows of its number. A sale without
+    // a number takes none, as the number bound as NULL would select none.
+    FbQuery& items = dm.QVenNFCe_itens;
+    items.Close();
+    items.SetSql(PosStatements::BookItems(start, end));
+    items.Open();
+    const int numberCol = items.FieldIndex(QStringLiteral("nfce_num"));
+    const int cfopCol = items.FieldIndex(QStringLiteral("cfop"));
+    const int vTotalCol = items.FieldIndex(QStringLiteral("vTotal"));
+    const int descontoCol = items.FieldIndex(QStringLiteral("desconto"));
+    const int rateioCol = items.FieldIndex(QStringLiteral("RATEIO_VALORDESC"));
+    QHash<QString, QVarLengthArray<int, 2>> itemRows;
+    itemRows.reserve(items.RecordCount());
+    for (int r = 0; r < items.RecordCount(); ++r) itemRows[items.Value(r, numberCol).AsString()].append(r);
+    const QVarLengthArray<int, 2> noItems;
 
     // 4.
     int outRow = 1;
     Decimal bookTotal, fileTotal, discountTotal, rateioTotal;
     int databaseCount = 0;
 
-    FbQuery& items = dm.QVenNFCe_itens;
     auto cell = [this](int col, int row) -> const QString& { return grid2_.Cell(col, row); };
     auto set = [this](int col, int row, const QString& text) { grid2_.SetCell(col, row, text); };
 
     // 5.
-    items.Close();
-    items.SetSql(kBookItemsSql);
     startProgress();
     for (list.First(); !list.Eof(); list.Next()) {
         const FbValue& numberValue = list.FieldByName(QStringLiteral("nfce_num"));
@@ -247,17 +260,14 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
         progress([&] { return QStringLiteral("Comparando Livro de Saída: ") + number; });
         Decimal saleDiscount, saleRateio;
 
-        items.Close();
-        items.ParamByName(QStringLiteral("NFCE_NUM")) = numberValue;
-        items.Open();
-
         set(0, outRow, number);
         bookSales_.push_back({int(numberValue.AsInteger()), list.FieldByName(QStringLiteral("NFCE_DATA_AUT")).AsDate(),
                               list.FieldByName(QStringLiteral("vTotal")).AsDecimal()});
         Decimal value5102, value5405;
-        for (items.First(); !items.Eof(); items.Next()) {
-            const QString cfop = items.FieldByName(QStringLiteral("cfop")).AsString();
-            const Decimal vTotal = items.FieldByName(QStringLiteral("vTotal")).AsDecimal();
+        const auto found = numberValue.IsNull() ? itemRows.constEnd() : itemRows.constFind(number);
+        for (int r : found == itemRows.constEnd() ? noItems : *found) {
+            const QString cfop = items.Value(r, cfopCol).AsString();
+            const Decimal vTotal = items.Value(r, vTotalCol).AsDecimal();
             if (cfop == u"5102") {
                 set(1, outRow, QStringLiteral("5102"));
                 set(2, outRow, BrFormat::Amount(vTotal));
@@ -267,14 +277,13 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
                 set(4, outRow, BrFormat::Amount(vTotal));
                 value5405 = vTotal.Round(2);
             }
-            const Decimal desconto = items.FieldByName(QStringLiteral("desconto")).AsDecimal();
-            const Decimal rateio = items.FieldByName(QStringLiteral("RATEIO_VALORDESC")).AsDecimal();
+            const Decimal desconto = items.Value(r, descontoCol).AsDecimal();
+            const Decimal rateio = items.Value(r, rateioCol).AsDecimal();
             saleDiscount += desconto;
             discountTotal += desconto;
             saleRateio += rateio;
             rateioTotal += rateio;
         }
-        items.Close();
 
         for (int col : {2, 4, 5, 14})
             if (cell(col, outRow).isEmpty()) set(col, outRow, QStringLiteral("0"));
@@ -325,6 +334,7 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
         grid2_.SetRowCount(grid2_.RowCount() + 1);
     }
     list.Close();
+    items.Close();
 
     // 6.
     view_.MemoAdd(QString());
@@ -370,7 +380,7 @@ void TNFCeAudit::Total_NFCe(TDM& dm)
     // 3.
     FbQuery& q = dm.QVenNFCe;
     q.Close();
-    q.SetSql(generalTotalSql(dottedStart_, dottedEnd_));
+    q.SetSql(PosStatements::GeneralTotal(dottedStart_, dottedEnd_));
     q.Open();
 
     // 4.

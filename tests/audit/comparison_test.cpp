@@ -3,6 +3,7 @@
 #include "recorders.h"
 
 #include "audit/nfceaudit.h"
+#include "base/brformat.h"
 #include "base/inifile.h"
 #include "nfe/notasfiscais.h"
 
@@ -33,6 +34,7 @@ struct Sale {
     const char* nfceCancelada = "N";
     bool protocol = true;
     int codCli = 1;
+    bool key = true;
 };
 
 class Comparison : public FirebirdSuite, protected AuditUnderTest {
@@ -56,9 +58,9 @@ protected:
         const int cod = nextCod++;
         PosDb().Execute(QStringLiteral(
             "insert into vendas (cod_ven, nfce_num, nfce_data_aut, total_ven, cod_cli, cod_usu, chave_nfce, offline, "
-            "cancelada_ven, nfce_cancelada, nfce_protocolo) values (%1, %2, '%3', %4, %5, 1, '%6', %7, %8, '%9', %10)")
+            "cancelada_ven, nfce_cancelada, nfce_protocolo) values (%1, %2, '%3', %4, %5, 1, %6, %7, %8, '%9', %10)")
                             .arg(cod).arg(s.num).arg(s.dataAut).arg(s.total).arg(s.codCli)
-                            .arg(TestNfce::Key(s.num)).arg(s.offline).arg(s.canceladaVen).arg(s.nfceCancelada)
+                            .arg(s.key ? "'" + TestNfce::Key(s.num) + "'" : QStringLiteral("null")).arg(s.offline).arg(s.canceladaVen).arg(s.nfceCancelada)
                             .arg(s.protocol ? "'135260000000001'" : "null"));
         for (const SaleItem& i : s.items)
             PosDb().Execute(QStringLiteral("insert into itens_venda (cod_ven, cfop_vendas_cf_est_v, quant, valor, "
@@ -134,6 +136,44 @@ TEST_F(Comparison, FileByFileMarksEachRowOkOrDif)
     EXPECT_TRUE(audit.DifferenceFound());
 }
 
+// A file's sale is the first row that the look-up of its number alone gives:
+// any date or state, a protocol required; no row counts zero. The numbers
+// lie in runs far apart, and a sale without a file lies among them.
+TEST_F(Comparison, FileByFileTakesTheFirstSaleOfTheNumberThatHasAProtocol)
+{
+    sale({31, "11.00", {}, "2026-10-02 10:00:00"});
+    sale({31, "12.00", {}});
+    sale({32, "5.00", {}, "2026-11-14 10:15:00", 0, 0, "N", false});  // no protocol
+    sale({32, "6.00", {}, "2026-08-01 10:00:00", 1, 1, "S"});         // offline and cancelled
+    sale({34, "7.00", {}, "2026-11-14 10:15:00", 0, 0, "N", false});
+    sale({35, "99.00", {}});                                            // no file
+    sale({36, "6.00", {}});
+    sale({500000, "9.00", {}});
+    sale({500001, "98.00", {}});                                        // no file
+    struct Case { int num; const char* conf; const char* vrBd; };
+    const Case cases[] = {{31, "DIF", nullptr}, {32, "OK", "6,00"},     {33, "DIF", "0,00"},        {34, "DIF", "0,00"},
+                          {36, "OK", "6,00"},  {500000, "DIF", "9,00"}, {900000000, "DIF", "0,00"}};
+    for (const Case& c : cases) file(doc(c.num, "6.00"));
+
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(audit.ComparisonCompleted()) << messages.messages.join("|").toStdString();
+    Decimal total;
+    for (int i = 0; i < 7; ++i) {
+        const Case& c = cases[i];
+        const Decimal alone = PosDb().QueryValue(QStringLiteral("select total_ven from vendas where nfce_num = %1 and "
+                                                                "NFCE_PROTOCOLO is not null")
+                                                     .arg(c.num, 9, 10, QChar('0')))
+                                  .AsDecimal();
+        total += alone;
+        EXPECT_EQ(g1().Cell(1, i + 1).toInt(), c.num);
+        EXPECT_EQ(g1().Cell(6, i + 1), c.conf) << c.num;
+        EXPECT_EQ(g1().Cell(7, i + 1), BrFormat::Amount(alone)) << c.num;
+        if (c.vrBd) EXPECT_EQ(g1().Cell(7, i + 1), c.vrBd) << c.num;
+    }
+    EXPECT_TRUE(g1().Cell(7, 1) == "11,00" || g1().Cell(7, 1) == "12,00") << g1().Cell(7, 1).toStdString();
+    EXPECT_EQ(view.Label("LBTotalNFCeBD"), BrFormat::Amount(total));
+}
+
 TEST_F(Comparison, OutputBookSetsEachSaleBesideItsFile)
 {
     // 5: book only. 15: agrees, 5102 with a thousands separator in the listing.
@@ -182,6 +222,56 @@ TEST_F(Comparison, OutputBookSetsEachSaleBesideItsFile)
     EXPECT_EQ(view.Label("Label23"), "-9,00");
     EXPECT_TRUE(memo.contains("NFC-e com diferença:  XML: 1299,49  BD: 1290,49  Dif: -9,00"));
     EXPECT_EQ(view.Label("LBNomeTerminal"), "CAIXA01");
+}
+
+// The output book's figures of a sale are those of every authorised sale of
+// its number, whatever the date, customer or user of the others; cancelled
+// items and the sales the conditions leave out add nothing; a number the book
+// lists twice shows the sums of both sales on each of its rows. Each left-out
+// row carries its own amount, so any that slipped in would show.
+TEST_F(Comparison, OutputBookSumsTheItemsOfEveryAuthorisedSaleOfTheNumber)
+{
+    sale({21, "10.00", {{"5102", "1", "10.00"}}});
+    sale({21, "8.00", {{"5102", "1", "5.00"}, {"5405", "1", "3.00"}}, "2026-10-20 09:00:00"});  // before the period
+    sale({22, "8.00", {{"5102", "1", "8.00"}, {"5102", "1", "50.00", "0", "0", 1}, {"5405", "1", "40.00", "0", "0", 1}}});
+    sale({23, "0.00", {}});
+    sale({24, "4.00", {{"5405", "2", "2.00", "0.10", "0.20"}}});
+    sale({24, "1.00", {{"5405", "1", "1.00"}}, "2026-11-15 10:00:00", 0, 0, "N", true, 99});  // customer missing
+    sale({24, "0.50", {{"5102", "1", "0.50"}}, "2026-12-02 10:00:00"});                       // after the period
+    sale({24, "2.00", {{"5405", "1", "2.00"}}, "2026-11-15 10:00:00", 1});                    // offline
+    sale({24, "4.00", {{"5405", "1", "4.00"}}, "2026-11-15 10:00:00", 0, 1});                 // sale cancelled
+    sale({24, "8.00", {{"5405", "1", "8.00"}}, "2026-11-15 10:00:00", 0, 0, "S"});            // NFC-e cancelled
+    sale({24, "16.00", {{"5405", "1", "16.00"}}, "2026-11-15 10:00:00", 0, 0, "N", false});   // no protocol
+    Sale noKey{24, "32.00", {{"5405", "1", "32.00"}}};
+    noKey.key = false;
+    sale(noKey);
+    sale({25, "6.00", {{"5102", "1", "6.00", "0.25"}}});
+    sale({25, "1.00", {{"5102", "1", "1.00", "0", "0.05"}}, "2026-11-20 08:00:00"});
+    sale({26, "64.00", {{"5102", "1", "64.00"}}, "2026-10-01 08:00:00"});  // not in the book
+    file(doc(22, "8.00", {{"5102", "8.00", ""}}));
+
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(audit.ComparisonCompleted()) << messages.messages.join("|").toStdString();
+    const QStringList expected[] = {
+        {"21", "5102", "15,00", "5405", "3,00", "0,00", "0,00", "18,00"},
+        {"22", "5102", "8,00", "", "", "0,00", "0,00", "8,00"},
+        {"23", "", "", "", "", "0,00", "0,00", "0,00"},
+        {"24", "5102", "0,50", "5405", "4,70", "0,10", "0,20", "5,20"},
+        {"25", "5102", "6,70", "", "", "0,25", "0,05", "6,70"},
+        {"25", "5102", "6,70", "", "", "0,25", "0,05", "6,70"},
+    };
+    ASSERT_EQ(g2().RowCount(), 8);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(row2(i + 1).mid(0, 8), expected[i]) << "row " << i + 1;
+    EXPECT_EQ(g2().Cell(17, 2), "") << "the file of NFC-e 22 agrees with its sale";
+    EXPECT_EQ(view.Label("LBContBD"), "6");
+    EXPECT_EQ(view.Label("Label3"), "0,60");
+    EXPECT_EQ(view.Label("Label22"), "0,30");
+    EXPECT_EQ(view.Label("LBTotalLivroSaida"), "8,00");
+    const QStringList memo = view.Memo();
+    for (const char* line : {"XML não encontrado:  NFCe:21     Valor: 10,00", "XML não encontrado:  NFCe:23     Valor: 0,00",
+                             "XML não encontrado:  NFCe:24     Valor: 4,00", "XML não encontrado:  NFCe:25     Valor: 6,00",
+                             "XML não encontrado:  NFCe:25     Valor: 1,00"})
+        EXPECT_TRUE(memo.contains(line)) << line << "\n" << memo.join("\n").toStdString();
 }
 
 TEST_F(Comparison, TotalsCountOnlyAuthorisedSalesOfThePeriod)
