@@ -93,7 +93,7 @@ struct TNfcePage : IAuditView {
         reportButton = new QPushButton(QStringLiteral("Relatório PDF"), p);
         reportButton->setObjectName(QStringLiteral("BtnRelatorioPDF"));
         for (QWidget* box : {static_cast<QWidget*>(findingsList), static_cast<QWidget*>(findingsText)})
-            box->setFixedHeight(90);
+            box->setFixedHeight(72);
         auto* listColumn = new QVBoxLayout;
         listColumn->addWidget(new QLabel(QStringLiteral("Achados:"), p));
         listColumn->addWidget(findingsList);
