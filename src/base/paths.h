@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
+
+class QFile;
 
 // The one place that knows the platform: fixed paths, path mapping and the
 // executable's version information. Nothing else calls the operating system.
@@ -35,7 +40,8 @@ QString Root();
 QString Local(const QString& path);
 
 // How the user's system names a path: the Windows form on Windows, the mapped
-// path with the system's separators elsewhere. For messages and dialogs.
+// path with the system's separators elsewhere; a byte of a name that is not
+// valid text (see DecodeName) shows as \xNN. For messages and dialogs.
 QString Display(const QString& path);
 
 // The folder text with one trailing separator as the user's system writes it
@@ -49,6 +55,40 @@ QString FolderOf(const QString& filePath);
 // True when the path (either form) names an existing file, or folder.
 bool FileExists(const QString& path);
 bool FolderExists(const QString& path);
+
+// File names as text. Where the system names files by bytes, a name that is
+// not valid UTF-8 (a file copied from a Windows share in its code page, say
+// "caf\xE9.xml") keeps each byte from 0x80 up as one character U+DC80 +
+// (byte - 0x80) (a lone surrogate, which no valid text holds), so that every
+// name reads back to the same bytes: EncodeName(DecodeName(b)) == b. On
+// Windows names are text already and these are plain conversions.
+QString DecodeName(const QByteArray& bytes);
+QByteArray EncodeName(const QString& name);
+
+// The program's arguments after its name; where the system passes bytes,
+// decoded by DecodeName, so that a file name in any bytes names its file.
+// Needs the QCoreApplication.
+QStringList Arguments(int argc, char** argv);
+
+// One entry of a folder; `name` as DecodeName gives it.
+struct FolderEntry {
+    QString name;
+    bool folder = false;  // a folder, or a link to one
+};
+// Every entry of a folder but "." and "..", in the order the system gives
+// them, whatever bytes their names hold. Throws VerixaError
+// "Não foi possível ler a pasta PATH: REASON" when the folder cannot be
+// listed (missing, no permission, not a folder).
+std::vector<FolderEntry> FolderEntries(const QString& folder);
+
+// Opens `path` (any name FolderEntries gives) for reading, unbuffered. Only
+// a regular file (or a link to one) is opened: a FIFO, a device or a folder
+// is refused without waiting for it and without reading from it. Throws
+// VerixaError "Cannot open file "PATH". REASON".
+void OpenRegularFile(QFile& file, const QString& path);
+
+// True when both paths name one existing file (also through links).
+bool SameFile(const QString& a, const QString& b);
 
 // The path of the running executable.
 QString ExecutablePath();

@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include "base/paths.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
@@ -31,7 +33,9 @@ CliCommand::CliCommand(const char* name_, const char* usage_, Run run_)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Arguments keep every byte (a file name that is not valid text names
+    // the same file; see Paths::DecodeName).
+    QStringList args = Paths::Arguments(argc, argv);
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") return usage();
     QString name = args.takeFirst();
     for (const CliCommand* c : registry())
