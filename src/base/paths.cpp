@@ -7,10 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QMetaObject>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,7 +35,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -389,6 +396,125 @@ std::optional<QString> ReadSecretLine()
     if (!ok) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
+}
+
+namespace Termination {
+
+namespace {
+
+enum Mode { None, Exit, Notify };
+volatile std::sig_atomic_t mode = None;
+const char* exitMessage = "";
+int exitStatus = 2;
+std::function<void()> onInterrupt;
+std::function<void()> onRequest;
+QPointer<QObject> requestContext;
+
+// Runs on a thread of its own for each request: the interrupt at once, the
+// request by the context's event loop.
+void deliver(int count)
+{
+    if (count > 1) {
+        std::fflush(nullptr);
+        std::_Exit(2);
+    }
+    if (onInterrupt) onInterrupt();
+    if (QObject* context = requestContext.data())
+        QMetaObject::invokeMethod(context, [] { if (onRequest) onRequest(); }, Qt::QueuedConnection);
+}
+
+#ifdef Q_OS_WIN
+BOOL WINAPI consoleHandler(DWORD)
+{
+    if (mode == Exit) {
+        std::fputs(exitMessage, stderr);
+        std::fputs("\n", stderr);
+        std::fflush(stderr);
+        ExitProcess(UINT(exitStatus));
+    }
+    static std::atomic<int> count{0};
+    deliver(++count);
+    // Windows ends the process when the handler returns from a close,
+    // logoff or shutdown event: leave the window time to close.
+    Sleep(5000);
+    return TRUE;
+}
+#else
+int notifyPipe[2] = {-1, -1};
+
+void signalHandler(int)
+{
+    if (mode == Exit) {
+        const size_t length = std::strlen(exitMessage);
+        ssize_t ignored = ::write(STDERR_FILENO, exitMessage, length);
+        ignored = ::write(STDERR_FILENO, "\n", 1);
+        (void)ignored;
+        ::_exit(exitStatus);
+    }
+    const int saved = errno;
+    const char byte = 1;
+    ssize_t ignored = ::write(notifyPipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+}
+#endif
+
+void install()
+{
+#ifdef Q_OS_WIN
+    SetConsoleCtrlHandler(consoleHandler, TRUE);
+#else
+    struct sigaction action {};
+    action.sa_handler = signalHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+#endif
+}
+
+}
+
+void ExitOnSignal(const char* message, int exitCode)
+{
+    exitMessage = message;
+    exitStatus = exitCode;
+    mode = Exit;
+    install();
+}
+
+void NotifyOnSignal(QObject* context, std::function<void()> interrupt, std::function<void()> request)
+{
+    onInterrupt = std::move(interrupt);
+    onRequest = std::move(request);
+    requestContext = context;
+#ifndef Q_OS_WIN
+    if (notifyPipe[0] < 0) {
+        if (::pipe(notifyPipe) != 0) return;
+        for (int fd : notifyPipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::fcntl(notifyPipe[1], F_SETFL, ::fcntl(notifyPipe[1], F_GETFL) | O_NONBLOCK);
+        // The handler only writes a byte; this thread does the rest.
+        std::thread([] {
+            int count = 0;
+            char byte;
+            for (;;) {
+                const ssize_t n = ::read(notifyPipe[0], &byte, 1);
+                if (n == 1) deliver(++count);
+                else if (n < 0 && errno == EINTR) continue;
+                else return;
+            }
+        }).detach();
+    }
+#endif
+    mode = Notify;
+    install();
+}
+
+void Reclaim()
+{
+    if (mode != None) install();
 }
 
 }

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QFile;
+class QObject;
 
 // The one place that knows the platform: fixed paths, path mapping and the
 // executable's version information. Nothing else calls the operating system.
@@ -110,3 +112,27 @@ QString VersionDigits(const QString& dottedVersion);
 // Windows; where executables carry no version resource, the project version
 // compiled into the program. "1000" when no version can be read.
 QString FileVersionDigits(const QString& executablePath);
+
+// How the program ends on a request from outside: SIGINT (Ctrl+C) and
+// SIGTERM (logout, a service manager); on Windows the console's Ctrl+C,
+// Ctrl+Break and close, logoff and shutdown events.
+namespace Termination {
+
+// From now on such a request writes `message` and a line end to standard
+// error and ends the program at once with `exitCode`. Open database
+// connections end with the process; the server rolls their transactions
+// back.
+void ExitOnSignal(const char* message, int exitCode);
+
+// From now on such a request calls `interrupt` at once on a thread of its
+// own (it may only do what is safe from any thread, such as cancelling a
+// running statement), then `request` on `context`'s thread from its event
+// loop. A second request ends the program at once with status 2.
+void NotifyOnSignal(QObject* context, std::function<void()> interrupt, std::function<void()> request);
+
+// Takes the requests back for the handling chosen above after a library
+// installed handlers of its own (the database client does when it
+// attaches). Does nothing before either of the two was called.
+void Reclaim();
+
+}

@@ -36,6 +36,9 @@ int main(int argc, char** argv)
     // Arguments keep every byte (a file name that is not valid text names
     // the same file; see Paths::DecodeName).
     QStringList args = Paths::Arguments(argc, argv);
+    // Ctrl+C and SIGTERM end the program at once with status 2, also while
+    // it waits for a database server.
+    Termination::ExitOnSignal("verixa-cli: interrompido", 2);
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") return usage();
     QString name = args.takeFirst();
     for (const CliCommand* c : registry())

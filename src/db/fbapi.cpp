@@ -1,6 +1,10 @@
 #include "fbapi.h"
 
 #include "base/verixaerror.h"
+#include "dberrors.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace Firebird;
 
@@ -33,9 +37,43 @@ QString FormatStatus(IStatus* status)
     return QString::fromLocal8Bit(buffer, length).trimmed();
 }
 
+namespace {
+
+// The error codes of a status vector, in order.
+std::vector<ISC_STATUS> errorCodes(IStatus* status)
+{
+    std::vector<ISC_STATUS> codes;
+    const ISC_STATUS* v = status->getErrors();
+    for (int i = 0; v && v[i] != isc_arg_end && i < 64;) {
+        if (v[i] == isc_arg_gds) codes.push_back(v[i + 1]);
+        i += v[i] == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
+bool hasCode(IStatus* status, std::initializer_list<ISC_STATUS> wanted)
+{
+    for (ISC_STATUS code : errorCodes(status))
+        if (std::find(wanted.begin(), wanted.end(), code) != wanted.end()) return true;
+    return false;
+}
+
+}
+
+bool IsConnectionLost(const FbException& error)
+{
+    return hasCode(error.getStatus(), {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                                       isc_conn_lost, isc_att_shutdown, isc_shutdown});
+}
+
 void Raise(const FbException& error)
 {
-    throw VerixaError(FormatStatus(error.getStatus()));
+    const QString text = FormatStatus(error.getStatus());
+    if (IsConnectionLost(error))
+        throw DbConnectionLost(QStringLiteral("A conexão com o banco de dados foi perdida.\n") + text);
+    if (hasCode(error.getStatus(), {isc_cancelled}))
+        throw DbOperationCancelled(QStringLiteral("Operação cancelada pelo usuário."));
+    throw VerixaError(text);
 }
 
 }
