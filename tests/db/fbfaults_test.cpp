@@ -107,3 +107,16 @@ TEST_F(FbFaultsTest, ConnectingToAServerThatDoesNotAnswerGivesUp)
 }
 
 }
+
+namespace {
+
+// A cancel that finds nothing running leaves the next statement alone.
+TEST_F(FbFaultsTest, ACancelWithNothingRunningCancelsNothingLater)
+{
+    Session s(BackOfficeDb().Name());
+    s.Run("select 1 from rdb$database");
+    s.connection.CancelOperation();
+    EXPECT_EQ(s.Run("select 7 as n from rdb$database").FieldByName("n").AsInteger(), 7);
+}
+
+}
