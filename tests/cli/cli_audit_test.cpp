@@ -2,6 +2,7 @@
 // commands that keep settings (credentials, password, registry), run as a
 // user runs them.
 #include "clirun.h"
+#include "tcpproxy.h"
 
 #include "fbtestdb.h"
 #include "../audit/nfcexml.h"
@@ -147,6 +148,35 @@ TEST_F(CliAudit, AServerThatDoesNotAnswerIsGivenUpOrInterrupted)
         EXPECT_EQ(r.Err(), "verixa-cli: interrompido\n") << signal;
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+// The point-of-sale server lost in the middle of the audit (its connection
+// dropped half-way through what a whole run receives): the audit says the
+// connection was lost, ends with status 2 and prints no grid as its result.
+TEST_F(CliAudit, AServerLostMidAuditIsReportedAndNothingPrinted)
+{
+    for (int n = 1; n <= 60; ++n) {
+        TestNfce::Write(folder.path(), QStringLiteral("%1.xml").arg(n, 3, 10, QChar('0')), TestNfce::Xml(doc(n, "10.00")));
+        sale(n, n, "10.00");
+    }
+    const QStringList period = {"--from", "01/11/2026", "--to", "30/11/2026"};
+    const QString path = PosDb().Name().section(u':', 1);
+    qint64 whole = 0;
+    {
+        TcpProxy relay;
+        const CliResult r = audit(period + QStringList{"--pos", QStringLiteral("127.0.0.1/%1:%2").arg(relay.Port()).arg(path)});
+        ASSERT_EQ(r.exitCode, 0) << r.Err().toStdString();
+        whole = relay.BytesFromServer();
+    }
+    ASSERT_GT(whole, 0);
+    TcpProxy relay;
+    relay.CutAfter(whole / 2);
+    const CliResult r = audit(period + QStringList{"--pos", QStringLiteral("127.0.0.1/%1:%2").arg(relay.Port()).arg(path)});
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.Err().startsWith(QString::fromUtf8("A conexão com o banco de dados foi perdida.\n"))) << r.Err().toStdString();
+    EXPECT_FALSE(r.Err().contains("open cursor")) << r.Err().toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.Out().toStdString();
 }
 
 // Where no credential store runs, storing the database account fails with a
