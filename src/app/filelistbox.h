@@ -4,9 +4,11 @@
 #include <QString>
 
 // A list of the files of one folder that match a mask ("*.xml"), sorted by
-// name without regard to case. Pointing it at a folder reads the folder
-// again; pointing it at an empty text or at something that is not a folder
-// throws VerixaError and leaves the list as it was.
+// name without regard to case, whatever bytes their names hold (see
+// Paths::DecodeName). Pointing it at a folder reads the folder again;
+// pointing it at an empty text or at something that is not a folder throws
+// VerixaError and leaves the list as it was; a folder that cannot be read
+// throws VerixaError with an empty list.
 class TFileListBox : public QListWidget {
     Q_OBJECT
 public:

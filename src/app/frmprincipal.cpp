@@ -1,5 +1,7 @@
 #include "frmprincipal.h"
 
+#include "db/dberrors.h"
+
 #include "filelistbox.h"
 #include "frmstatus.h"
 #include "griddelegates.h"
@@ -479,15 +481,20 @@ bool TfrmPrincipal::RunCommand(const std::function<void()>& command)
 {
     if (busy_) return false;
     busy_ = true;
+    cancelRequested_ = false;
     bool ok = true;
     try {
         command();
     } catch (const std::exception& error) {
         ok = false;
         Status(QString());
-        DefaultErrorDisplay::Show(error);
+        // A command cut short because the program is ending says nothing.
+        if (!closeRequested_) DefaultErrorDisplay::Show(error);
     }
     busy_ = false;
+    cancelRequested_ = false;
+    if (frmStatus_) frmStatus_->SetCancellable(false);
+    if (closeRequested_) RequestClose();
     return ok;
 }
 
@@ -583,7 +590,11 @@ void TfrmPrincipal::Status(const QString& Texto)
             if (frmStatus_) frmStatus_->hide();
             return;
         }
-        if (!frmStatus_) frmStatus_ = new TfrmStatus(this);
+        if (!frmStatus_) {
+            frmStatus_ = new TfrmStatus(this);
+            connect(frmStatus_, &TfrmStatus::CancelRequested, this, &TfrmPrincipal::CancelCommand);
+        }
+        frmStatus_->SetCancellable(busy_);
         frmStatus_->lblStatus->setText(Texto);
         frmStatus_->repaint();
         if (!frmStatus_->isVisible()) frmStatus_->CenterOnOwner();
@@ -593,6 +604,32 @@ void TfrmPrincipal::Status(const QString& Texto)
     } catch (...) {
         // Progress display must never stop the command it reports on.
     }
+    if (busy_ && cancelRequested_) {
+        cancelRequested_ = false;
+        throw DbOperationCancelled(QStringLiteral("Operação cancelada pelo usuário."));
+    }
+}
+
+void TfrmPrincipal::CancelCommand()
+{
+    if (!busy_) return;
+    cancelRequested_ = true;
+    dm_.DB_FRENTE.CancelOperation();
+    dm_.IbConexaoNFe.CancelOperation();
+}
+
+void TfrmPrincipal::RequestClose()
+{
+    closeRequested_ = true;
+    // Message boxes and dialogs first: each runs a loop of its own.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!modal->close()) break;
+    }
+    if (busy_) {
+        CancelCommand();
+        return;
+    }
+    BitBtn2Click();
 }
 
 void TfrmPrincipal::BitBtn2Click()

@@ -83,8 +83,19 @@ public:
     // Handler of the window being shown (runs once, on the first show).
     void FormShow();
     // Shows `Texto` in the status window, or hides the window for an empty
-    // text; lets pending events run so that the windows repaint. Never throws.
+    // text; lets pending events run so that the windows repaint. While a
+    // command runs the status window offers "Cancelar": once it was pressed
+    // (or the program was asked to end), the next progress text throws
+    // DbOperationCancelled, which ends the command. Otherwise never throws.
     void Status(const QString& Texto) override;
+    // "Cancelar" of the status window: the running command stops at its next
+    // progress text, and a statement running on either database is
+    // cancelled by the server.
+    void CancelCommand();
+    // The program was asked to end (SIGTERM, Ctrl+C, logout): closes any
+    // dialog and the window as "Sair" does, once the running command, which
+    // is cancelled, has ended.
+    void RequestClose();
     TfrmStatus* frmStatus() const { return frmStatus_; }
     // "&Sair" of the NFC-e page: closes the window, which ends the program.
     void BitBtn2Click();
@@ -206,4 +217,6 @@ private:
     bool shown_ = false;
     bool inFormShow_ = false;
     bool closingFromCommand_ = false;
+    bool cancelRequested_ = false;
+    bool closeRequested_ = false;
 };

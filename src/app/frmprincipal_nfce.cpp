@@ -71,12 +71,16 @@ struct TNfcePage : IAuditView {
     void FocusStartDate() override { w.DTi->setFocus(); }
 
     // Points the file list at the folder box's text; an empty text or one
-    // that names no folder leaves the list as it was.
+    // that names no folder leaves the list as it was. A folder that cannot
+    // be read is said so; the list is then empty.
     void pointFileList()
     {
+        const QString folder = w.Edit1->text();
+        if (!Paths::FolderExists(folder)) return;
         try {
-            w.FileListBox1->SetDirectory(w.Edit1->text());
-        } catch (const VerixaError&) {
+            w.FileListBox1->SetDirectory(folder);
+        } catch (const VerixaError& e) {
+            w.Messages().ShowMessage(e.Message());
         }
     }
 

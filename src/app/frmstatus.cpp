@@ -1,7 +1,9 @@
 #include "frmstatus.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -35,11 +37,26 @@ TfrmStatus::TfrmStatus(QWidget* owner)
     lblStatus->setPalette(text);
     lblStatus->setAlignment(Qt::AlignCenter);
 
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setFocusPolicy(Qt::NoFocus);
+    btnCancelar->hide();
+    connect(btnCancelar, &QPushButton::clicked, this, &TfrmStatus::CancelRequested);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(lbl1);
-    layout->addWidget(lblStatus, 1);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 6, 0);
+    line->addWidget(lblStatus, 1);
+    line->addWidget(btnCancelar);
+    layout->addLayout(line, 1);
+}
+
+void TfrmStatus::SetCancellable(bool cancellable)
+{
+    btnCancelar->setVisible(cancellable);
 }
 
 void TfrmStatus::CenterOnOwner()

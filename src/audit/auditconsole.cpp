@@ -1,9 +1,29 @@
 #include "auditconsole.h"
 
+#include "base/paths.h"
+
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace AuditConsole {
+
+QString EscapeCell(const QString& cell)
+{
+    const auto plain = [](QChar c) { return c != u'\\' && c != u';' && c.unicode() >= 0x20 && c.unicode() != 0x7F; };
+    if (std::all_of(cell.begin(), cell.end(), plain)) return cell;
+    QString out;
+    out.reserve(cell.size() + 8);
+    for (QChar c : cell) {
+        if (plain(c)) out += c;
+        else if (c == u'\\') out += QStringLiteral("\\\\");
+        else if (c == u'\n') out += QStringLiteral("\\n");
+        else if (c == u'\r') out += QStringLiteral("\\r");
+        else if (c == u'\t') out += QStringLiteral("\\t");
+        else out += QStringLiteral("\\x") + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
 
 QStringList GridLines(const TStringGrid& grid)
 {
@@ -12,7 +32,7 @@ QStringList GridLines(const TStringGrid& grid)
     QStringList cells;
     for (int r = 0; r < grid.RowCount(); ++r) {
         cells.clear();
-        for (int c = 0; c < grid.ColCount(); ++c) cells.append(grid.Cell(c, r));
+        for (int c = 0; c < grid.ColCount(); ++c) cells.append(EscapeCell(grid.Cell(c, r)));
         lines.append(cells.join(u';'));
     }
     return lines;
@@ -49,7 +69,7 @@ QString lineBreaks(QString text)
 void TConsoleMessages::ShowMessage(const QString& text)
 {
     ++count_;
-    QString file = currentFile_ ? QFileInfo(currentFile_()).fileName() : QString();
+    QString file = currentFile_ ? QFileInfo(Paths::Display(currentFile_())).fileName() : QString();
     AuditConsole::Err(file.isEmpty() || text.contains(file) ? lineBreaks(text)
                                      : file + QStringLiteral(": ") + lineBreaks(text));
 }

@@ -13,8 +13,14 @@
 // The audit without a window (verixa-cli): grids and messages as lines of text.
 namespace AuditConsole {
 
-// One line per grid row, from the header to the last row: the cells joined by
-// ";" as they stand, blanks kept.
+// A cell's text for a line of cells: as it stands, blanks kept, except that
+// "\" becomes "\\", a line feed "\n", a carriage return "\r", a tab "\t",
+// and ";" and any other control character "\xNN" (two upper-case hex
+// digits), so that a line holds one row and ";" only separates cells.
+QString EscapeCell(const QString& cell);
+
+// One line per grid row, from the header to the last row: the cells
+// (EscapeCell) joined by ";".
 QStringList GridLines(const TStringGrid& grid);
 
 // Writes a line (a trailing line feed is added) to standard output or

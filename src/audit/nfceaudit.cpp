@@ -4,12 +4,14 @@
 #include "nfcereadahead.h"
 
 #include "base/brformat.h"
+#include "base/paths.h"
 #include "base/verixaerror.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
@@ -30,15 +32,14 @@ void TNFCeAudit::TabSheet2Show()
 
 QStringList TNFCeAudit::XmlFilesOf(const QString& folder)
 {
-    QDir dir(folder);
     QStringList names;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : entries)
-        if (name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) names.append(name);
+    for (const Paths::FolderEntry& entry : Paths::FolderEntries(folder))
+        if (!entry.folder && entry.name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) names.append(entry.name);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         int c = QString::compare(a, b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
+    const QDir dir(folder);
     for (QString& name : names) name = dir.filePath(name);
     return names;
 }
@@ -52,6 +53,7 @@ bool TNFCeAudit::Listar_NFCe(const QStringList& files)
 
 bool TNFCeAudit::listar(const QStringList& files)
 {
+    listedFiles_ = files;
     state_.nfceCount = 0;
     state_.vNFTotal = state_.descTotal = state_.total5102 = state_.total5405 = Decimal();
     view_.SetLabel(QStringLiteral("LBContXML"), QStringLiteral("0"));
@@ -116,12 +118,12 @@ bool TNFCeAudit::importar(const QString& fileName, const TNFCeReadAhead::Outcome
     } catch (const VerixaError& e) {
         status_.Status(QString());
         messages_.ShowMessage(QStringLiteral("Erro ao ler o arquivo %1: %2")
-                                  .arg(QFileInfo(fileName).fileName(), e.Message()));
+                                  .arg(QFileInfo(Paths::Display(fileName)).fileName(), e.Message()));
         return false;
     } catch (const std::exception& e) {
         status_.Status(QString());
         messages_.ShowMessage(QStringLiteral("Erro ao ler o arquivo %1: %2")
-                                  .arg(QFileInfo(fileName).fileName(), QString::fromLocal8Bit(e.what())));
+                                  .arg(QFileInfo(Paths::Display(fileName)).fileName(), QString::fromLocal8Bit(e.what())));
         return false;
     }
     if (read.event) return true;
@@ -153,13 +155,25 @@ bool TNFCeAudit::Button2Click(const QString& path)
 {
     Guard guard(*this);
     if (!guard.Acquired()) return false;
+    const QString shown = QDir::toNativeSeparators(path);
+    for (const QString& file : listedFiles_)
+        if (Paths::SameFile(path, file))
+            throw VerixaError(QStringLiteral("O arquivo CSV não pode ser um dos arquivos listados: %1").arg(shown));
     const QByteArray bytes = ListingGrid::CsvBytes(grid1_);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw VerixaError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size())
-        throw VerixaError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    file.close();
+    // Written beside the old file and put in its place only once every byte
+    // is written: a failure leaves the old file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw VerixaError(QStringLiteral("Cannot create file \"%1\". %2").arg(shown, file.errorString()));
+    // The file's size is checked as well: a write cut short by the system
+    // (a full disk, the file size limit) is not always reported as an error.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
+        file.cancelWriting();
+        throw VerixaError(QStringLiteral("Cannot write file \"%1\". Only part of it could be written "
+                                         "(disk full or file too large)").arg(shown));
+    }
+    if (!file.commit())
+        throw VerixaError(QStringLiteral("Cannot write file \"%1\". %2").arg(shown, file.errorString()));
     return true;
 }
 

@@ -92,8 +92,10 @@ public:
     // file on an unexpected error; that error is shown with the file's name.
     bool Listar_NFCe(const QStringList& files);
 
-    // "Gerar CSV": writes the CSV export to `path` (replaced when it exists).
-    // Throws VerixaError when the file cannot be written.
+    // "Gerar CSV": writes the CSV export to `path`. The new file takes the
+    // old one's place only once every byte is written. Throws VerixaError
+    // when the file cannot be written (the old file stays as it was) and
+    // when `path` names one of the files of the last listing.
     bool Button2Click(const QString& path);
 
     // "Limpar".
@@ -123,7 +125,10 @@ public:
     const std::vector<BookSale>& BookSales() const { return bookSales_; }
 
     // The "*.xml" files of a folder (name ending in .xml in any letter case),
-    // full paths, sorted by name without regard to case.
+    // full paths, sorted by name without regard to case. Every such entry
+    // that is not a folder is listed, whatever bytes its name holds (see
+    // Paths::DecodeName); reading then refuses what is not a regular file.
+    // Throws VerixaError when the folder cannot be read.
     static QStringList XmlFilesOf(const QString& folder);
 
     // The steps of the commands above, for callers that run them one by one
@@ -195,6 +200,7 @@ private:
     TStringGrid grid2_{ListingGrid::ComparisonColumns, 2};
     TNFCeListingState state_;
     QString currentFile_;
+    QStringList listedFiles_;  // of the last listing; the CSV export may not replace one
     bool busy_ = false;
     int listingThreads_ = TNFCeReadAhead::DefaultThreads();
     TNFCeListingCache listingCache_;

@@ -86,13 +86,19 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
     view_.MemoClear();
 
     // 7.
-    TDateTime date;
+    TDateTime date, endDate;
     if (!BrFormat::TryStrToDate(start, date)) {
         messages_.ShowMessage(QStringLiteral("Data inicial inválida"));
         return;
     }
-    if (!BrFormat::TryStrToDate(end, date)) {
+    if (!BrFormat::TryStrToDate(end, endDate)) {
         messages_.ShowMessage(QStringLiteral("Data final inválida"));
+        return;
+    }
+    // A period that ends before it starts would compare an empty book and
+    // show no difference.
+    if (endDate.Value < date.Value) {
+        messages_.ShowMessage(QStringLiteral("Período inválido: a data final é anterior à data inicial"));
         return;
     }
 

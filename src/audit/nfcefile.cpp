@@ -2,6 +2,7 @@
 
 #include "nfcedirectread.h"
 
+#include "base/paths.h"
 #include "base/verixaerror.h"
 #include "nfe/invoiceloader.h"
 #include "nfe/notasfiscais.h"
@@ -47,25 +48,32 @@ QByteArray ReadNFCeBytes(const QString& path)
 
 void ReadNFCeBytes(const QString& path, QByteArray& into)
 {
-    QFile file(path);
-    const auto fail = [&](const char* what) {
-        return VerixaError(QStringLiteral("%1 \"%2\". %3")
-                               .arg(QLatin1String(what), QDir::toNativeSeparators(path), file.errorString()));
+    QFile file;
+    const auto fail = [&](const char* what, const QString& reason) {
+        return VerixaError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), Paths::Display(path), reason));
     };
-    // Unbuffered: the bytes go straight into `into`, not through the
-    // device's own buffer.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw fail("Cannot open file");
+    const auto tooLarge = [&](qint64 size) {
+        return fail("Cannot read file", QStringLiteral("%1 bytes: larger than any invoice file can be (at most %2 bytes)")
+                                            .arg(size).arg(MaxNFCeFileBytes));
+    };
+    // Only a regular file; unbuffered: the bytes go straight into `into`,
+    // not through the device's own buffer.
+    Paths::OpenRegularFile(file, path);
+    if (file.size() > MaxNFCeFileBytes) throw tooLarge(file.size());
     // The size the file has now and one byte more, so that one read gets it
     // all and the next one meets the end; a file that grew meanwhile is
-    // read on to its new end, as reading everything does.
+    // read on to its new end, up to the bound.
     const qsizetype size = qsizetype(std::max<qint64>(0, file.size())) + 1;
     if (into.capacity() < size) into.reserve(std::max<qsizetype>(size, 8192));
     into.resize(size);
     qsizetype got = 0;
     for (;;) {
-        if (got == into.size()) into.resize(into.size() * 2);
+        if (got == into.size()) {
+            if (got > MaxNFCeFileBytes) throw tooLarge(got);
+            into.resize(std::min<qsizetype>(into.size() * 2, MaxNFCeFileBytes + 1));
+        }
         const qint64 n = file.read(into.data() + got, into.size() - got);
-        if (n < 0) throw fail("Cannot read file");
+        if (n < 0) throw fail("Cannot read file", file.errorString());
         if (n == 0) break;
         got += qsizetype(n);
     }

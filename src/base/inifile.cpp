@@ -4,14 +4,84 @@
 #include "paths.h"
 #include "verixaerror.h"
 
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
+#include <QThread>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 
 namespace {
+
+// How long a writer waits for another writer of the same file, and how long
+// a file that exists but cannot be read now (another program replacing or
+// holding it) is tried again before the access gives up.
+constexpr int kLockWaitMs = 10000;
+constexpr int kRetryReadMs = 2000;
+constexpr int kRetryPauseMs = 10;
+
+// Serialises the accesses of this program's processes to one settings file:
+// a lock file beside it (<file>.lck), or, where one cannot be created there
+// (a folder we may not write), a lock file named after it in the temporary
+// folder. A lock
+// left by a process that died is taken over.
+class SettingsLock {
+public:
+    explicit SettingsLock(const QString& local) : beside_(local + QStringLiteral(".lck"))
+    {
+        if (take(beside_) || beside_.error() == QLockFile::LockFailedError) return;
+        const QByteArray id = QCryptographicHash::hash(QFileInfo(local).absoluteFilePath().toUtf8(),
+                                                       QCryptographicHash::Sha1).toHex().left(16);
+        temp_.emplace(QDir::temp().filePath(QStringLiteral("verixa-ini-%1.lck").arg(QLatin1String(id))));
+        take(*temp_);
+    }
+    bool Held() const { return held_; }
+
+private:
+    // Tried again every few milliseconds (QLockFile's own waiting doubles
+    // its pauses up to seconds, and a writer waiting that way can miss its
+    // turn for as long as others keep writing).
+    bool take(QLockFile& lock)
+    {
+        lock.setStaleLockTime(30000);
+        QDeadlineTimer deadline(kLockWaitMs);
+        for (;;) {
+            held_ = lock.tryLock(0);
+            if (held_ || lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) return held_;
+            QThread::msleep(kRetryPauseMs);
+        }
+    }
+
+    QLockFile beside_;
+    std::optional<QLockFile> temp_;
+    bool held_ = false;
+};
+
+// The file's bytes, or nullopt when there is no such file. A file that
+// exists but cannot be opened or read now is tried again for a while; when
+// it still cannot be read, VerixaError (never an empty text in its place).
+std::optional<QByteArray> readNow(const QString& local, const QString& display)
+{
+    QDeadlineTimer deadline(kRetryReadMs);
+    for (;;) {
+        QFile file(local);
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError) return bytes;
+        } else if (!QFileInfo(local).exists()) {
+            return std::nullopt;
+        } else if (QFileInfo(local).isDir()) {
+            throw VerixaError(QStringLiteral("Unable to read %1").arg(display));
+        }
+        if (deadline.hasExpired()) throw VerixaError(QStringLiteral("Unable to read %1").arg(display));
+        QThread::msleep(kRetryPauseMs);
+    }
+}
 
 enum class Encoding { Cp1252, Utf8Bom, Utf16LeBom };
 
@@ -136,10 +206,18 @@ qsizetype findKey(const QStringList& lines, qsizetype header, qsizetype end, con
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    QFile file(Paths::Local(path_));
-    if (!file.open(QIODevice::ReadOnly)) return defaultValue;
-    const IniText text = decode(file.readAll());
-    file.close();
+    const QString local = Paths::Local(path_);
+    // Taken so that no writer of ours is between its read and its replace;
+    // a read goes on without it when it cannot be had.
+    SettingsLock lock(local);
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readNow(local, Paths::Display(path_));
+    } catch (const VerixaError&) {
+        return defaultValue;
+    }
+    if (!bytes) return defaultValue;
+    const IniText text = decode(*bytes);
     qsizetype header = findSection(text.lines, section);
     if (header < 0) return defaultValue;
     qsizetype line = findKey(text.lines, header, sectionEnd(text.lines, header), key);
@@ -150,16 +228,23 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) const
 {
     const QString local = Paths::Local(path_);
+    const QString refused = QStringLiteral("Unable to write to %1").arg(Paths::Display(path_));
+    // Read, change and replace under the lock, so that a write never starts
+    // from a file another writer is about to replace.
+    SettingsLock lock(local);
+    if (!lock.Held()) throw VerixaError(refused);
     IniText text;
-    {
-        QFile file(local);
-        if (file.exists()) {
-            // A read-only file refuses the write even where its folder would
-            // let us replace it.
-            if (!QFileInfo(local).isWritable() || !file.open(QIODevice::ReadOnly))
-                throw VerixaError(QStringLiteral("Unable to write to %1").arg(Paths::Display(path_)));
-            text = decode(file.readAll());
-        }
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readNow(local, Paths::Display(path_));
+    } catch (const VerixaError&) {
+        throw VerixaError(refused);
+    }
+    if (bytes) {
+        // A read-only file refuses the write even where its folder would
+        // let us replace it.
+        if (!QFileInfo(local).isWritable()) throw VerixaError(refused);
+        text = decode(*bytes);
     }
 
     qsizetype header = findSection(text.lines, section);
@@ -185,7 +270,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 
     QSaveFile file(local);
     file.setDirectWriteFallback(true);
-    const QByteArray bytes = encode(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw VerixaError(QStringLiteral("Unable to write to %1").arg(Paths::Display(path_)));
+    const QByteArray encoded = encode(text);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() || !file.commit())
+        throw VerixaError(refused);
 }

@@ -17,6 +17,12 @@
 // - A file without a byte-order mark is text in the Windows code page 1252 and
 //   is written back in it; a file with a UTF-8 or UTF-16 mark keeps its
 //   encoding. New files are written in code page 1252 with CRLF line ends.
+// - Writers of this program in any number of processes lose nothing of each
+//   other: a write reads, changes and replaces the file while it holds a
+//   lock file beside it (<file>.lck; in the temporary folder where none can
+//   be made there), and the file is replaced whole, never seen half-written.
+//   A file that exists but cannot be read at the moment is tried again for
+//   up to two seconds; it is never taken for an empty one.
 // - A write that the system refuses throws VerixaError
 //   "Unable to write to <path>", the path as the user's system names it.
 //

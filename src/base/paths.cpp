@@ -1,12 +1,21 @@
 #include "paths.h"
 
+#include "verixaerror.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,7 +30,14 @@
 #endif
 #include <io.h>
 #else
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <csignal>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -105,7 +121,160 @@ QString Display(const QString& path)
 #ifdef Q_OS_WIN
     return QDir::toNativeSeparators(path);
 #else
-    return QDir::toNativeSeparators(Local(path));
+    const QString local = QDir::toNativeSeparators(Local(path));
+    QString shown;
+    shown.reserve(local.size());
+    for (QChar c : local) {
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+            shown += QStringLiteral("\\x") + QString::number(c.unicode() - 0xDC00, 16).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+#endif
+}
+
+#ifndef Q_OS_WIN
+namespace {
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+}
+#endif
+
+QString DecodeName(const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(bytes);
+#else
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) return text;
+    text.clear();
+    text.reserve(bytes.size());
+    for (char b : bytes) {
+        const uchar u = uchar(b);
+        text += u < 0x80 ? QChar(u) : QChar(char16_t(0xDC00 + u));
+    }
+    return text;
+#endif
+}
+
+QByteArray EncodeName(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return name.toUtf8();
+#else
+    bool escaped = false;
+    for (QChar c : name)
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) escaped = true;
+    if (!escaped) return QFile::encodeName(name);
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0xDC80 && u <= 0xDCFF) bytes += char(u - 0xDC00);
+        else bytes += QString(c).toUtf8();
+    }
+    return bytes;
+#endif
+}
+
+QStringList Arguments(int argc, char** argv)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments().mid(1);
+#else
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args.append(DecodeName(QByteArray(argv[i])));
+    return args;
+#endif
+}
+
+std::vector<FolderEntry> FolderEntries(const QString& folder)
+{
+    const auto refuse = [&](const QString& reason) {
+        return VerixaError(QStringLiteral("Não foi possível ler a pasta %1: %2").arg(Display(folder), reason));
+    };
+    std::vector<FolderEntry> entries;
+#ifdef Q_OS_WIN
+    QDir dir(Local(folder));
+    if (!dir.exists()) throw refuse(QStringLiteral("pasta não encontrada"));
+    if (!dir.isReadable()) throw refuse(QStringLiteral("acesso negado"));
+    const QFileInfoList infos =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& info : infos) entries.push_back(FolderEntry{info.fileName(), info.isDir()});
+#else
+    const QByteArray native = EncodeName(Local(folder));
+    DIR* dir = ::opendir(native.constData());
+    if (!dir) throw refuse(errorText(errno));
+    const int fd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            const int error = errno;
+            ::closedir(dir);
+            if (error != 0) throw refuse(errorText(error));
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back(FolderEntry{DecodeName(QByteArray(name)), isFolder});
+    }
+#endif
+    return entries;
+}
+
+void OpenRegularFile(QFile& file, const QString& path)
+{
+    const auto refuse = [&](const QString& reason) {
+        return VerixaError(QStringLiteral("Cannot open file \"%1\". %2").arg(Display(path), reason));
+    };
+#ifdef Q_OS_WIN
+    file.setFileName(path);
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) throw refuse(QStringLiteral("Not a regular file"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw refuse(file.errorString());
+#else
+    // Opened without waiting (a FIFO would wait for a writer), then checked
+    // on the open file itself, so that nothing can be swapped in between.
+    const QByteArray native = EncodeName(Local(path));
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw refuse(errorText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw refuse(QStringLiteral("Not a regular file"));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw refuse(file.errorString());
+    }
+#endif
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca.compare(cb, Qt::CaseInsensitive) == 0;
+#else
+    struct stat sa {}, sb {};
+    if (::stat(EncodeName(Local(a)).constData(), &sa) != 0) return false;
+    if (::stat(EncodeName(Local(b)).constData(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 #endif
 }
 
@@ -228,6 +397,125 @@ std::optional<QString> ReadSecretLine()
     if (!ok) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
+}
+
+namespace Termination {
+
+namespace {
+
+enum Mode { None, Exit, Notify };
+volatile std::sig_atomic_t mode = None;
+const char* exitMessage = "";
+int exitStatus = 2;
+std::function<void()> onInterrupt;
+std::function<void()> onRequest;
+QPointer<QObject> requestContext;
+
+// Runs on a thread of its own for each request: the interrupt at once, the
+// request by the context's event loop.
+void deliver(int count)
+{
+    if (count > 1) {
+        std::fflush(nullptr);
+        std::_Exit(2);
+    }
+    if (onInterrupt) onInterrupt();
+    if (QObject* context = requestContext.data())
+        QMetaObject::invokeMethod(context, [] { if (onRequest) onRequest(); }, Qt::QueuedConnection);
+}
+
+#ifdef Q_OS_WIN
+BOOL WINAPI consoleHandler(DWORD)
+{
+    if (mode == Exit) {
+        std::fputs(exitMessage, stderr);
+        std::fputs("\n", stderr);
+        std::fflush(stderr);
+        ExitProcess(UINT(exitStatus));
+    }
+    static std::atomic<int> count{0};
+    deliver(++count);
+    // Windows ends the process when the handler returns from a close,
+    // logoff or shutdown event: leave the window time to close.
+    Sleep(5000);
+    return TRUE;
+}
+#else
+int notifyPipe[2] = {-1, -1};
+
+void signalHandler(int)
+{
+    if (mode == Exit) {
+        const size_t length = std::strlen(exitMessage);
+        ssize_t ignored = ::write(STDERR_FILENO, exitMessage, length);
+        ignored = ::write(STDERR_FILENO, "\n", 1);
+        (void)ignored;
+        ::_exit(exitStatus);
+    }
+    const int saved = errno;
+    const char byte = 1;
+    ssize_t ignored = ::write(notifyPipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+}
+#endif
+
+void install()
+{
+#ifdef Q_OS_WIN
+    SetConsoleCtrlHandler(consoleHandler, TRUE);
+#else
+    struct sigaction action {};
+    action.sa_handler = signalHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+#endif
+}
+
+}
+
+void ExitOnSignal(const char* message, int exitCode)
+{
+    exitMessage = message;
+    exitStatus = exitCode;
+    mode = Exit;
+    install();
+}
+
+void NotifyOnSignal(QObject* context, std::function<void()> interrupt, std::function<void()> request)
+{
+    onInterrupt = std::move(interrupt);
+    onRequest = std::move(request);
+    requestContext = context;
+#ifndef Q_OS_WIN
+    if (notifyPipe[0] < 0) {
+        if (::pipe(notifyPipe) != 0) return;
+        for (int fd : notifyPipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::fcntl(notifyPipe[1], F_SETFL, ::fcntl(notifyPipe[1], F_GETFL) | O_NONBLOCK);
+        // The handler only writes a byte; this thread does the rest.
+        std::thread([] {
+            int count = 0;
+            char byte;
+            for (;;) {
+                const ssize_t n = ::read(notifyPipe[0], &byte, 1);
+                if (n == 1) deliver(++count);
+                else if (n < 0 && errno == EINTR) continue;
+                else return;
+            }
+        }).detach();
+    }
+#endif
+    mode = Notify;
+    install();
+}
+
+void Reclaim()
+{
+    if (mode != None) install();
 }
 
 }

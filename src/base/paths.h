@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
+#include <vector>
+
+class QFile;
+class QObject;
 
 // The one place that knows the platform: fixed paths, path mapping and the
 // executable's version information. Nothing else calls the operating system.
@@ -36,7 +43,8 @@ QString Root();
 QString Local(const QString& path);
 
 // How the user's system names a path: the Windows form on Windows, the mapped
-// path with the system's separators elsewhere. For messages and dialogs.
+// path with the system's separators elsewhere; a byte of a name that is not
+// valid text (see DecodeName) shows as \xNN. For messages and dialogs.
 QString Display(const QString& path);
 
 // The folder text with one trailing separator as the user's system writes it
@@ -50,6 +58,40 @@ QString FolderOf(const QString& filePath);
 // True when the path (either form) names an existing file, or folder.
 bool FileExists(const QString& path);
 bool FolderExists(const QString& path);
+
+// File names as text. Where the system names files by bytes, a name that is
+// not valid UTF-8 (a file copied from a Windows share in its code page, say
+// "caf\xE9.xml") keeps each byte from 0x80 up as one character U+DC80 +
+// (byte - 0x80) (a lone surrogate, which no valid text holds), so that every
+// name reads back to the same bytes: EncodeName(DecodeName(b)) == b. On
+// Windows names are text already and these are plain conversions.
+QString DecodeName(const QByteArray& bytes);
+QByteArray EncodeName(const QString& name);
+
+// The program's arguments after its name; where the system passes bytes,
+// decoded by DecodeName, so that a file name in any bytes names its file.
+// Needs the QCoreApplication.
+QStringList Arguments(int argc, char** argv);
+
+// One entry of a folder; `name` as DecodeName gives it.
+struct FolderEntry {
+    QString name;
+    bool folder = false;  // a folder, or a link to one
+};
+// Every entry of a folder but "." and "..", in the order the system gives
+// them, whatever bytes their names hold. Throws VerixaError
+// "Não foi possível ler a pasta PATH: REASON" when the folder cannot be
+// listed (missing, no permission, not a folder).
+std::vector<FolderEntry> FolderEntries(const QString& folder);
+
+// Opens `path` (any name FolderEntries gives) for reading, unbuffered. Only
+// a regular file (or a link to one) is opened: a FIFO, a device or a folder
+// is refused without waiting for it and without reading from it. Throws
+// VerixaError "Cannot open file "PATH". REASON".
+void OpenRegularFile(QFile& file, const QString& path);
+
+// True when both paths name one existing file (also through links).
+bool SameFile(const QString& a, const QString& b);
 
 // The path of the running executable.
 QString ExecutablePath();
@@ -71,3 +113,27 @@ QString VersionDigits(const QString& dottedVersion);
 // Windows; where executables carry no version resource, the project version
 // compiled into the program. "1000" when no version can be read.
 QString FileVersionDigits(const QString& executablePath);
+
+// How the program ends on a request from outside: SIGINT (Ctrl+C) and
+// SIGTERM (logout, a service manager); on Windows the console's Ctrl+C,
+// Ctrl+Break and close, logoff and shutdown events.
+namespace Termination {
+
+// From now on such a request writes `message` and a line end to standard
+// error and ends the program at once with `exitCode`. Open database
+// connections end with the process; the server rolls their transactions
+// back.
+void ExitOnSignal(const char* message, int exitCode);
+
+// From now on such a request calls `interrupt` at once on a thread of its
+// own (it may only do what is safe from any thread, such as cancelling a
+// running statement), then `request` on `context`'s thread from its event
+// loop. A second request ends the program at once with status 2.
+void NotifyOnSignal(QObject* context, std::function<void()> interrupt, std::function<void()> request);
+
+// Takes the requests back for the handling chosen above after a library
+// installed handlers of its own (the database client does when it
+// attaches). Does nothing before either of the two was called.
+void Reclaim();
+
+}

@@ -6,11 +6,11 @@
 // point-of-sale database is --pos, else the ENDERECO of the active terminal
 // named by --terminal, else of the first active terminal. Prints the listing,
 // the comparison grid, the memo, the labels and the findings of the files
-// (see TNFCeFindings) in five sections. Exit 0 when
-// nothing differs, 1 when a difference was found, 2 on an error (its message
-// on standard error). The settings file is only read. --report writes the
-// audit report (PDF) of a comparison that ran to its end; failing to write
-// it is an error.
+// (see TNFCeFindings) in five sections. Exit 0 when nothing differs, 1 when a
+// difference was found, 2 on an error or a comparison that ended early (its
+// message on standard error, nothing on standard output). The settings file
+// is only read. --report writes the audit report (PDF) of a comparison that
+// ran to its end; failing to write it is an error.
 #include "command.h"
 
 #include "audit/auditconsole.h"
@@ -124,6 +124,14 @@ int runAudit(const QStringList& args)
             rc = !audit.ComparisonCompleted() ? 2 : audit.DifferenceFound() ? 1 : 0;
         } catch (const VerixaError& e) {
             AuditConsole::Err(e.Message());
+        }
+        if (rc == 2) {
+            // What the grids hold is no result of the audit: nothing is
+            // printed. (A lost connection is closed already.)
+            dm.DB_FRENTE.Disconnect();
+            dm.IbConexaoNFe.Disconnect();
+            DM = nullptr;
+            return 2;
         }
 
         AuditConsole::Out(QStringLiteral("[listing]"));

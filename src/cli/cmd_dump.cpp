@@ -8,6 +8,8 @@
 // the exit status is then 1, otherwise 0 (2 for a usage error).
 #include "command.h"
 
+#include "audit/nfcefile.h"
+#include "base/paths.h"
 #include "base/verixaerror.h"
 #include "nfe/invoiceloader.h"
 #include "nfe/nfejson.h"
@@ -50,18 +52,20 @@ int runDump(const QStringList& args)
     int status = 0;
     TNotasFiscais notas;
     for (const QString& path : files) {
+        const QString shown = Paths::Display(path);
         try {
-            LoadInvoiceFile(notas, path);
+            // Read as the listing reads: a regular file of bounded size only.
+            LoadInvoiceBytes(notas, ReadNFCeBytes(path), path);
         } catch (const VerixaError& e) {
-            writeErr(path + QStringLiteral(": Arquivo NFe Inválido: ") + e.Message());
+            writeErr(shown + QStringLiteral(": Arquivo NFe Inválido: ") + e.Message());
             status = 1;
             continue;
         } catch (const std::exception& e) {
-            writeErr(path + QStringLiteral(": Arquivo NFe Inválido: ") + QString::fromLocal8Bit(e.what()));
+            writeErr(shown + QStringLiteral(": Arquivo NFe Inválido: ") + QString::fromLocal8Bit(e.what()));
             status = 1;
             continue;
         }
-        for (int i = 0; i < notas.Count(); ++i) WriteNFeJson(json, notas[i].NFe, path);
+        for (int i = 0; i < notas.Count(); ++i) WriteNFeJson(json, notas[i].NFe, shown);
         writeOut(json.TakeText());
     }
     json.EndArray();

@@ -3,7 +3,9 @@
 // The NFC-e listing of a folder as the window shows it: one line per row of
 // the listing grid (header to trailing empty row, 13 cells joined by ";"),
 // then NAME=TEXT for the count and totals labels. Messages such as
-// "Arquivo NFe Inválido" go to standard error with the file's name.
+// "Arquivo NFe Inválido" go to standard error with the file's name. Exit 2,
+// with the CSV file untouched, when the folder cannot be read or the listing
+// stopped at a file; 2 also when the CSV file cannot be written.
 #include "command.h"
 
 #include "audit/auditconsole.h"
@@ -38,7 +40,15 @@ int runList(const QStringList& args)
     TNFCeAudit& audit = console.audit;
     const TAuditViewMemory& view = console.view;
 
-    const bool complete = audit.Listar_NFCe(TNFCeAudit::XmlFilesOf(Paths::Local(folder)));
+    QStringList files;
+    try {
+        files = TNFCeAudit::XmlFilesOf(Paths::Local(folder));
+    } catch (const VerixaError& e) {
+        // Nothing is printed and the CSV file is not touched.
+        AuditConsole::Err(e.Message());
+        return 2;
+    }
+    const bool complete = audit.Listar_NFCe(files);
     for (const QString& line : AuditConsole::GridLines(audit.StringGrid1())) AuditConsole::Out(line);
     for (const char* name : {"LBContXML", "LBTotNFCe", "Lbdesc", "LBTot_5102", "LBTot_5405"})
         AuditConsole::Out(QLatin1String(name) + u'=' + view.Label(QLatin1String(name)));

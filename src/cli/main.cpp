@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include "base/paths.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <memory>
@@ -39,7 +41,12 @@ int main(int argc, char** argv)
     if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = gui ? std::make_unique<QGuiApplication>(argc, argv)
                                                 : std::make_unique<QCoreApplication>(argc, argv);
-    QStringList args = app->arguments().mid(1);
+    // Arguments keep every byte (a file name that is not valid text names
+    // the same file; see Paths::DecodeName).
+    QStringList args = Paths::Arguments(argc, argv);
+    // Ctrl+C and SIGTERM end the program at once with status 2, also while
+    // it waits for a database server.
+    Termination::ExitOnSignal("verixa-cli: interrompido", 2);
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") return usage();
     QString name = args.takeFirst();
     for (const CliCommand* c : registry())

@@ -1,9 +1,11 @@
 #include "fbapi.h"
 
+#include "base/verixaerror.h"
+#include "dberrors.h"
 #include "fberror.h"
 
-#include <ibase.h>
-#include <iberror.h>
+#include <algorithm>
+#include <vector>
 
 using namespace Firebird;
 
@@ -36,18 +38,44 @@ QString FormatStatus(IStatus* status)
     return QString::fromLocal8Bit(buffer, length).trimmed();
 }
 
+namespace {
+
+// The error codes of a status vector, in order.
+std::vector<ISC_STATUS> errorCodes(IStatus* status)
+{
+    std::vector<ISC_STATUS> codes;
+    const ISC_STATUS* v = status->getErrors();
+    for (int i = 0; v && v[i] != isc_arg_end && i < 64;) {
+        if (v[i] == isc_arg_gds) codes.push_back(v[i + 1]);
+        i += v[i] == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
+bool hasCode(IStatus* status, std::initializer_list<ISC_STATUS> wanted)
+{
+    for (ISC_STATUS code : errorCodes(status))
+        if (std::find(wanted.begin(), wanted.end(), code) != wanted.end()) return true;
+    return false;
+}
+
+}
+
+bool IsConnectionLost(const FbException& error)
+{
+    return hasCode(error.getStatus(), {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                                       isc_conn_lost, isc_att_shutdown, isc_shutdown});
+}
+
 void Raise(const FbException& error)
 {
-    std::vector<long> codes;
-    // The status vector is a list of (argument kind, value) pairs ended by
-    // isc_arg_end; every isc_arg_gds pair names one error code.
-    const intptr_t* v = error.getStatus()->getErrors();
-    while (v && *v != isc_arg_end) {
-        if (v[0] == isc_arg_gds) codes.push_back(static_cast<long>(v[1]));
-        if (v[0] == isc_arg_cstring) v += 3;
-        else v += 2;
-    }
-    throw FbError(FormatStatus(error.getStatus()), std::move(codes));
+    const QString text = FormatStatus(error.getStatus());
+    if (IsConnectionLost(error))
+        throw DbConnectionLost(QStringLiteral("A conexão com o banco de dados foi perdida.\n") + text);
+    if (hasCode(error.getStatus(), {isc_cancelled}))
+        throw DbOperationCancelled(QStringLiteral("Operação cancelada pelo usuário."));
+    const std::vector<ISC_STATUS> codes = errorCodes(error.getStatus());
+    throw FbError(text, std::vector<long>(codes.begin(), codes.end()));
 }
 
 }

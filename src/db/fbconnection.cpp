@@ -1,8 +1,11 @@
 #include "fbconnection.h"
 
+#include "base/paths.h"
 #include "base/verixaerror.h"
 #include "fbapi.h"
 #include "fbtransaction.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -54,9 +57,12 @@ void FbConnection::Attach(bool create, const QString& defaultCharSet, bool force
     FbApi::Status statusHolder;
     Firebird::ThrowStatusWrapper* status = statusHolder.Get();
     IXpbBuilder* dpb = nullptr;
+    QElapsedTimer clock;
+    clock.start();
     try {
         dpb = FbApi::Util()->getXpbBuilder(status, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertInt(status, isc_dpb_sql_dialect, 3);
+        dpb->insertInt(status, isc_dpb_connect_timeout, FbApi::ConnectTimeoutSeconds);
         dpb->insertString(status, isc_dpb_lc_ctype, FbApi::ConnectionCharSet);
         // Names and passwords as the client expects them: in the system's
         // code page, like the database path.
@@ -80,9 +86,48 @@ void FbConnection::Attach(bool create, const QString& defaultCharSet, bool force
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
         attachment_ = nullptr;
-        FbApi::Raise(e);
+        Termination::Reclaim();
+        // Not "lost": there was no connection yet.
+        QString text = FbApi::FormatStatus(e.getStatus());
+        if (clock.elapsed() >= FbApi::ConnectTimeoutSeconds * 1000 - 500)
+            text = QStringLiteral("O servidor do banco de dados não respondeu em %1 segundos (%2).\n")
+                       .arg(FbApi::ConnectTimeoutSeconds)
+                       .arg(databaseName_) + text;
+        throw VerixaError(text);
     }
+    // The client installs its own SIGINT and SIGTERM handlers when it first
+    // attaches; the program's own take them back.
+    Termination::Reclaim();
     ++generation_;
+}
+
+void FbConnection::Lost()
+{
+    if (!attachment_) return;
+    // No detach: the server does not answer. The transactions' handles go
+    // with the attachment; the server rolls the transactions back when it
+    // sees the connection gone.
+    for (FbTransaction* t : std::vector<FbTransaction*>(transactions_)) t->ConnectionLost();
+    IAttachment* attachment = attachment_;
+    {
+        std::lock_guard lock(cancelMutex_);
+        attachment_ = nullptr;
+    }
+    attachment->release();
+    ++generation_;
+}
+
+void FbConnection::CancelOperation(bool abort)
+{
+    std::lock_guard lock(cancelMutex_);
+    IAttachment* attachment = attachment_;
+    if (!attachment) return;
+    FbApi::Status statusHolder;
+    try {
+        attachment->cancelOperation(statusHolder.Get(), abort ? fb_cancel_abort : fb_cancel_raise);
+    } catch (const FbException&) {
+        // Nothing running, or the connection is gone already.
+    }
 }
 
 void FbConnection::Disconnect()
@@ -90,7 +135,10 @@ void FbConnection::Disconnect()
     if (!attachment_) return;
     for (FbTransaction* t : std::vector<FbTransaction*>(transactions_)) t->ConnectionClosing();
     IAttachment* attachment = attachment_;
-    attachment_ = nullptr;
+    {
+        std::lock_guard lock(cancelMutex_);
+        attachment_ = nullptr;
+    }
     ++generation_;
     FbApi::Status statusHolder;
     Firebird::ThrowStatusWrapper* status = statusHolder.Get();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Firebird { class IAttachment; }
@@ -40,6 +41,21 @@ public:
     void Disconnect();
     bool Connected() const;
 
+    // Connecting gives up after FbApi::ConnectTimeoutSeconds when the server
+    // does not answer, with the client's message.
+
+    // Asks the server to stop the statement running on this connection (it
+    // then fails with DbOperationCancelled); with `abort`, closes the
+    // connection on the client's side at once, for a server that does not
+    // answer (the statement fails with DbConnectionLost; the server rolls
+    // back). Callable from any thread, also while a statement runs; does
+    // nothing when not connected.
+    void CancelOperation(bool abort = false);
+    // After DbConnectionLost: forgets the attachment without talking to the
+    // server, closing the queries and transactions; the next use connects
+    // again.
+    void Lost();
+
     // For tools and tests (the program itself creates no database): creates
     // the database named by DatabaseName (SQL dialect 3, page size 16384, the
     // given default character set) and stays connected to it. Without forced
@@ -65,4 +81,5 @@ private:
     Firebird::IAttachment* attachment_ = nullptr;
     unsigned generation_ = 0;
     std::vector<FbTransaction*> transactions_;
+    std::mutex cancelMutex_;  // attachment_ against CancelOperation from other threads
 };

@@ -548,9 +548,19 @@ void FbQuery::Run(bool wantRows)
         input->release();
         input = nullptr;
     } catch (const FbException& e) {
+        const bool cursorOpen = cursor != nullptr;
         if (cursor) cursor->release();
         if (input) input->release();
         if (builder) builder->release();
+        if (FbApi::IsConnectionLost(e)) {
+            // Nothing more can be asked of this connection; the next use
+            // connects again.
+            connection_.Lost();
+        } else if (cursorOpen) {
+            // The statement may still count its cursor as open; prepared
+            // anew on the next use, it cannot refuse to open it again.
+            statement_.reset();
+        }
         FbApi::Raise(e);
     } catch (...) {
         if (cursor) cursor->release();

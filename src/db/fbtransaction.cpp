@@ -85,6 +85,14 @@ void FbTransaction::ConnectionClosing()
     RollbackQuietly();
 }
 
+void FbTransaction::ConnectionLost()
+{
+    CloseQueries();
+    for (FbQuery* q : std::vector<FbQuery*>(queries_)) q->ConnectionClosing();
+    if (transaction_) transaction_->release();
+    transaction_ = nullptr;
+}
+
 void FbTransaction::RollbackQuietly()
 {
     if (!transaction_) return;

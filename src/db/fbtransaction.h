@@ -43,6 +43,9 @@ public:
     void Unregister(FbQuery* query);
     // The connection is going away: close the queries and drop the handle.
     void ConnectionClosing();
+    // The connection is gone: queries closed, the handle dropped without a
+    // word to the server.
+    void ConnectionLost();
 
 private:
     void CloseQueries();

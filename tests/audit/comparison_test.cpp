@@ -344,16 +344,18 @@ TEST_F(Comparison, SecondRunReplacesTheFirst)
     EXPECT_EQ(view.Memo().first(), "Comparado LIVRO DE SAÍDA  x  XML");
 }
 
-TEST_F(Comparison, ReversedPeriodGivesAnEmptyBook)
+// A period that ends before it starts would compare an empty book and show
+// no difference: it is refused, and nothing is compared.
+TEST_F(Comparison, ReversedPeriodIsRefused)
 {
     sale({1, "10.00", {{"5102", "1", "10.00"}}});
     file(doc(1, "10.00", {{"5102", "10.00", ""}}));
     file(doc(2, "10.00", {{"5102", "10.00", ""}}));
     ASSERT_TRUE(run(request("30/11/2026", "01/11/2026")));
+    EXPECT_FALSE(audit.ComparisonCompleted());
+    EXPECT_EQ(messages.messages, QStringList{QString::fromUtf8("Período inválido: a data final é anterior à data inicial")});
     EXPECT_EQ(g2().RowCount(), 2);
-    EXPECT_EQ(view.Label("LBContDif"), "-2");
-    for (const QString& line : view.Memo()) EXPECT_FALSE(line.startsWith("XML não encontrado")) << line.toStdString();
-    EXPECT_EQ(view.Label("LBToltalNFCe"), "0,00");
+    EXPECT_EQ(g1().Cell(6, 1), "");
 }
 
 TEST_F(Comparison, AnotherTerminalIsAnotherDatabase)

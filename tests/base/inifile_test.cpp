@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -121,6 +122,54 @@ TEST_F(IniFileTest, ARefusedWriteNamesTheFile)
         }
     }
     EXPECT_FALSE(QDir(dir_.filePath("no-such-folder")).exists());
+}
+
+// Two programs writing the same file at once (two windows, or Verixa beside
+// the system's other programs): every key either of them wrote is there at
+// the end, and so is every key and section neither of them touched.
+TEST_F(IniFileTest, TwoWritingProgramsLoseNothing)
+{
+    const QByteArray before =
+        "; shared by the system's programs\r\n"
+        "[DADOS]\r\nCaminho_Dados=localhost:/dados/BACK.FDB\r\n\r\n"
+        "[NFE]\r\nCAMINHOIMP_NFCe=/notas/\r\nDATA_INI=01/11/2026\r\nDATA_FIN=30/11/2026\r\n\r\n"
+        "[OUTRO]\r\nX=1\r\n";
+    put(before);
+    const int writes = 300;
+    struct Writer {
+        const char* section;
+        const char* prefix;
+    } writers[] = {{"NFE", "A"}, {"nfe", "B"}, {"NOVA", "C"}};
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const Writer& w : writers) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(VERIXA_INI_WRITER),
+                 {path(), QString::fromLatin1(w.section), QString::fromLatin1(w.prefix), QString::number(writes)});
+        ASSERT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
+        processes.push_back(std::move(p));
+    }
+    // This process writes too, so the test's own writer meets the others.
+    TIniFile ini(path());
+    for (int i = 0; i < writes; ++i) ini.WriteString("OUTRO", "D_" + QString::number(i), QString::number(i));
+    for (auto& p : processes) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+
+    EXPECT_EQ(ini.ReadString("DADOS", "Caminho_Dados"), "localhost:/dados/BACK.FDB");
+    EXPECT_EQ(ini.ReadString("NFE", "CAMINHOIMP_NFCe"), "/notas/");
+    EXPECT_EQ(ini.ReadString("NFE", "DATA_INI"), "01/11/2026");
+    EXPECT_EQ(ini.ReadString("NFE", "DATA_FIN"), "30/11/2026");
+    EXPECT_EQ(ini.ReadString("OUTRO", "X"), "1");
+    int lost = 0;
+    for (const char* prefix : {"A", "B", "C", "D"}) {
+        const QString section = *prefix == 'C' ? "NOVA" : *prefix == 'D' ? "OUTRO" : "NFE";
+        for (int i = 0; i < writes; ++i)
+            if (ini.ReadString(section, QString::fromLatin1(prefix) + '_' + QString::number(i)) != QString::number(i))
+                ++lost;
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(get().startsWith("; shared by the system's programs\r\n[DADOS]\r\n"));
 }
 
 }
