@@ -32,7 +32,7 @@ FileFacts readFacts(const QString& path, QByteArray& buffer)
     FileFacts f;
     f.name = QFileInfo(path).fileName();
     try {
-        ReadNFCeBytes(path, buffer);
+        ReadInvoiceFileBytes(path, buffer);
     } catch (...) {
         return f;  // the listing reports the file
     }

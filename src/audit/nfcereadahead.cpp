@@ -73,7 +73,7 @@ TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString
                 if (bytes.capacity() > (qsizetype(1) << 20)) bytes = QByteArray();
             }
         } trim;
-        ReadNFCeBytes(path, bytes);
+        ReadInvoiceFileBytes(path, bytes);
         if (IsNFeEventFile(bytes)) {
             out.event = true;
             return out;

@@ -55,7 +55,7 @@ int runDump(const QStringList& args)
         const QString shown = Paths::Display(path);
         try {
             // Read as the listing reads: a regular file of bounded size only.
-            LoadInvoiceBytes(notas, ReadNFCeBytes(path), path);
+            LoadInvoiceBytes(notas, ReadInvoiceFileBytes(path), path);
         } catch (const VerixaError& e) {
             writeErr(shown + QStringLiteral(": Arquivo NFe Inválido: ") + e.Message());
             status = 1;

@@ -4,6 +4,11 @@
 #include "nfe/nfertxt.h"
 #include "nfe/notasfiscais.h"
 
+#include "base/paths.h"
+#include "base/verixaerror.h"
+
+#include <QFile>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -41,10 +46,50 @@ InvoiceReader readAsXml(TNotasFiscais& notas, Load load)
 
 InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path)
 {
-    if (readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.CarregarArquivo(path); }))
-        return InvoiceReader::Txt;
-    return readAsXml(notas, [&] { return notas.LoadFromFile(path, false); });
+    return LoadInvoiceBytes(notas, ReadInvoiceFileBytes(path), path);
 }
+
+QByteArray ReadInvoiceFileBytes(const QString& path)
+{
+    QByteArray bytes;
+    ReadInvoiceFileBytes(path, bytes);
+    return bytes;
+}
+
+void ReadInvoiceFileBytes(const QString& path, QByteArray& into)
+{
+    QFile file;
+    const auto fail = [&](const char* what, const QString& reason) {
+        return VerixaError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), Paths::Display(path), reason));
+    };
+    const auto tooLarge = [&](qint64 size) {
+        return fail("Cannot read file", QStringLiteral("%1 bytes: larger than any invoice file can be (at most %2 bytes)")
+                                            .arg(size).arg(MaxInvoiceFileBytes));
+    };
+    // Only a regular file; unbuffered: the bytes go straight into `into`,
+    // not through the device's own buffer.
+    Paths::OpenRegularFile(file, path);
+    if (file.size() > MaxInvoiceFileBytes) throw tooLarge(file.size());
+    // The size the file has now and one byte more, so that one read gets it
+    // all and the next one meets the end; a file that grew meanwhile is
+    // read on to its new end, up to the bound.
+    const qsizetype size = qsizetype(std::max<qint64>(0, file.size())) + 1;
+    if (into.capacity() < size) into.reserve(std::max<qsizetype>(size, 8192));
+    into.resize(size);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == into.size()) {
+            if (got > MaxInvoiceFileBytes) throw tooLarge(got);
+            into.resize(std::min<qsizetype>(into.size() * 2, MaxInvoiceFileBytes + 1));
+        }
+        const qint64 n = file.read(into.data() + got, into.size() - got);
+        if (n < 0) throw fail("Cannot read file", file.errorString());
+        if (n == 0) break;
+        got += qsizetype(n);
+    }
+    into.resize(got);
+}
+
 
 bool MayBeTxtInvoice(QByteArrayView bytes)
 {

@@ -29,9 +29,23 @@ public:
 // no invoice are thrown as InvoiceXmlLoadError. Errors of the TXT reader (a TXT invoice with a field it
 // cannot convert, a header without record A, a file that exists but cannot be
 // opened) are thrown as plain VerixaError; the documents read so far stay.
+// The file's bytes are read with ReadInvoiceFileBytes, so a FIFO, a device or
+// a file larger than any invoice is refused with its name, unread.
 InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path);
 // The same on the bytes of a file already read; `path` names the file.
 InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path);
+
+// No invoice file is larger: the authorisation services refuse invoice
+// messages of more than 500 KB, and a TXT file holding many invoices stays
+// far below this; it also bounds what each reading thread holds.
+inline constexpr qint64 MaxInvoiceFileBytes = qint64(16) << 20;
+
+// The bytes of an invoice file. Only a regular file (or a link to one) is
+// read; a FIFO, a device or a folder is refused without waiting on it, and so
+// is a file larger than MaxInvoiceFileBytes (found before reading it). Throws
+// VerixaError naming the file. `into` is reused: its room is kept.
+QByteArray ReadInvoiceFileBytes(const QString& path);
+void ReadInvoiceFileBytes(const QString& path, QByteArray& into);
 
 // False when the TXT-layout reader is sure to refuse these bytes (its header
 // words occur nowhere in them), so that they need not be decoded for it.

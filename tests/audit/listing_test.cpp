@@ -276,12 +276,12 @@ TEST_F(Listing, OneBufferReadsEachFileExactly)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        ReadNFCeBytes(path, buffer);
+        ReadInvoiceFileBytes(path, buffer);
         EXPECT_EQ(buffer, bytes) << size;
-        EXPECT_EQ(ReadNFCeBytes(path), bytes) << size;
+        EXPECT_EQ(ReadInvoiceFileBytes(path), bytes) << size;
     }
     try {
-        ReadNFCeBytes(dir.filePath("gone.xml"), buffer);
+        ReadInvoiceFileBytes(dir.filePath("gone.xml"), buffer);
         ADD_FAILURE() << "no error";
     } catch (const VerixaError& e) {
         EXPECT_TRUE(e.Message().startsWith("Cannot open file \"")) << e.Message().toStdString();
