@@ -46,7 +46,15 @@ InvoiceReader readAsXml(TNotasFiscais& notas, Load load)
 
 InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path)
 {
-    return LoadInvoiceBytes(notas, ReadInvoiceFileBytes(path), path);
+    QByteArray bytes;
+    try {
+        ReadInvoiceFileBytes(path, bytes);
+    } catch (const VerixaError& e) {
+        // A file that cannot be read is no invoice: the XML load's failure.
+        notas.Clear();
+        throw InvoiceXmlLoadError(e.Message());
+    }
+    return LoadInvoiceBytes(notas, std::move(bytes), path);
 }
 
 QByteArray ReadInvoiceFileBytes(const QString& path)

@@ -30,7 +30,9 @@ public:
 // cannot convert, a header without record A, a file that exists but cannot be
 // opened) are thrown as plain VerixaError; the documents read so far stay.
 // The file's bytes are read with ReadInvoiceFileBytes, so a FIFO, a device or
-// a file larger than any invoice is refused with its name, unread.
+// a file larger than any invoice is refused with its name, unread; a file
+// that cannot be read fails as the XML load does (InvoiceXmlLoadError, the
+// collection cleared).
 InvoiceReader LoadInvoiceFile(TNotasFiscais& notas, const QString& path);
 // The same on the bytes of a file already read; `path` names the file.
 InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path);
