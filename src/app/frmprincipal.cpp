@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,6 +36,8 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -477,12 +480,40 @@ void TfrmPrincipal::connectCommands()
     });
 }
 
+namespace {
+
+// While a command runs, each statement's round trips run on a thread of
+// their own and the window's events keep being handled meanwhile (the status
+// window's "Cancelar" among them), as they are at every progress text.
+void WaitTurningEvents(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (error) std::rethrow_exception(error);
+}
+
+}
+
 bool TfrmPrincipal::RunCommand(const std::function<void()>& command)
 {
     if (busy_) return false;
     busy_ = true;
     cancelRequested_ = false;
     bool ok = true;
+    FbQuery::SetWaiter(WaitTurningEvents);
+    struct Unset {
+        ~Unset() { FbQuery::SetWaiter({}); }
+    } unset;
     try {
         command();
     } catch (const std::exception& error) {

@@ -1,5 +1,8 @@
 #include "fbquery.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 #include "fbapi.h"
@@ -314,6 +317,32 @@ ISC_QUAD WriteBlob(IAttachment* attachment, ITransaction* transaction, const QBy
 
 }
 
+namespace {
+
+FbQuery::Waiter& waiter()
+{
+    static FbQuery::Waiter w;
+    return w;
+}
+
+// Runs the round trips of a statement through the waiter, when one is set
+// and the caller is the thread that owns the application's event loop.
+void Wait(const std::function<void()>& work)
+{
+    const FbQuery::Waiter& w = waiter();
+    if (w && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        w(work);
+    else
+        work();
+}
+
+}
+
+void FbQuery::SetWaiter(Waiter w)
+{
+    waiter() = std::move(w);
+}
+
 void FbQuery::Run(bool wantRows)
 {
     Close();
@@ -533,18 +562,20 @@ void FbQuery::Run(bool wantRows)
         };
 
         const bool selects = s.type == isc_info_sql_stmt_select || s.type == isc_info_sql_stmt_select_for_upd;
-        if (selects) {
-            cursor = s.handle->openCursor(status, transaction, input, in.data(), s.output, 0);
-            while (cursor->fetchNext(status, out.data()) == IStatus::RESULT_OK) rows.push_back(decode());
-            cursor->close(status);
-            cursor = nullptr;
-        } else {
-            const bool returns = !s.columns.empty();
-            s.handle->execute(status, transaction, input, in.data(), returns ? s.output : nullptr,
-                              returns ? out.data() : nullptr);
-            if (returns) rows.push_back(decode());
-            affected = int(s.handle->getAffectedRecords(status));
-        }
+        Wait([&] {
+            if (selects) {
+                cursor = s.handle->openCursor(status, transaction, input, in.data(), s.output, 0);
+                while (cursor->fetchNext(status, out.data()) == IStatus::RESULT_OK) rows.push_back(decode());
+                cursor->close(status);
+                cursor = nullptr;
+            } else {
+                const bool returns = !s.columns.empty();
+                s.handle->execute(status, transaction, input, in.data(), returns ? s.output : nullptr,
+                                  returns ? out.data() : nullptr);
+                if (returns) rows.push_back(decode());
+                affected = int(s.handle->getAffectedRecords(status));
+            }
+        });
         input->release();
         input = nullptr;
     } catch (const FbException& e) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,15 @@ public:
     // The column's alias as the server gives it (upper case unless quoted).
     QString FieldName(int column) const { return fieldNames_.at(column); }
     const FbValue& Value(int row, int column) const { return rows_.at(row).at(column); }
+
+    // How a statement's round trips to the server are waited for. Unset (the
+    // default), they run on the calling thread. A window sets a waiter that
+    // runs `work` on a thread of its own and keeps its event loop turning
+    // until it ends (rethrowing what it threw), so that the user can cancel
+    // a statement the server is slow to answer (FbConnection::CancelOperation).
+    // Applies to every query of the process; pass an empty function to unset.
+    using Waiter = std::function<void(const std::function<void()>& work)>;
+    static void SetWaiter(Waiter waiter);
 
     // Client layer: the transaction ends, the query closes.
     void TransactionEnding();

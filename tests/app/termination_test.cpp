@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -66,6 +67,31 @@ TEST(Termination, CancelarStopsTheRunningCommandAtItsNextProgressText)
     EXPECT_FALSE(f.window->frmStatus()->btnCancelar->isVisible());
     f.window->Status(QString());
     EXPECT_TRUE(f.window->RunCommand([&] { f.window->Status("Aguarde"); f.window->Status(QString()); }));
+}
+
+// A statement the server takes long to answer: "Cancelar" of the status
+// window, clicked while it runs, stops it there.
+TEST(Termination, CancelarStopsAStatementTheServerIsStillRunning)
+{
+    VERIXA_NEED_FIREBIRD();
+    auto db = FbTestDatabase::Create(QString());
+    Frame f;
+    FbTestServer::Login(f.dm.IbConexaoNFe);
+    f.dm.IbConexaoNFe.SetDatabaseName(db->Name());
+    bool finished = false;
+    EXPECT_FALSE(f.window->RunCommand([&] {
+        f.window->Status("Aguarde");
+        QTimer::singleShot(300, f.window.get(), [&] { f.window->frmStatus()->btnCancelar->click(); });
+        // Runs for minutes unless it is cancelled.
+        f.dm.IbBuscas.Close();
+        f.dm.IbBuscas.SetSql("select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
+        f.dm.IbBuscas.Open();
+        finished = true;
+    }));
+    EXPECT_FALSE(finished);
+    ASSERT_EQ(f.errors.Calls.size(), 1u);
+    EXPECT_EQ(f.errors.Calls[0].text, QString::fromUtf8("Operação cancelada pelo usuário."));
+    f.dm.IbConexaoNFe.Disconnect();
 }
 
 TEST(Termination, ARequestToEndClosesTheWindowOnceTheCommandIsCancelled)
