@@ -280,25 +280,25 @@ EndToEnd auditLikeCli(const Prepared& p)
         dm.IbConexaoNFe.SetDatabaseName(p.backOffice->Name());
         dm.IbConexaoNFe.Connect();
         TAuditRequest req;
-        req.edit1Text = p.folder->path();
+        req.listFirst = true;
         req.files = TNFCeAudit::XmlFilesOf(p.folder->path());
         req.periodStart = p.data.periodStart().toString(QStringLiteral("dd/MM/yyyy"));
         req.periodEnd = p.data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
         req.terminal = TAuditTerminal{QString(), p.pos->Name()};
         TConsoleAudit console;
         TNFCeAudit& audit = console.audit;
-        audit.Button3Click(req, dm, nullptr);
+        audit.Compare(req, dm, nullptr);
         r.exitStatus = !audit.ComparisonCompleted() ? 2 : audit.DifferenceFound() ? 1 : 0;
-        r.listingRows = audit.StringGrid1().RowCount() - 2;
-        r.bookRows = audit.StringGrid2().RowCount() - 2;
+        r.listingRows = audit.Listing().RowCount() - 2;
+        r.bookRows = audit.Comparison().RowCount() - 2;
         auto out = [&](const QString& line) {
             r.output += line.toUtf8();
             r.output += '\n';
         };
         out(QStringLiteral("[listing]"));
-        for (const QString& line : AuditConsole::GridLines(audit.StringGrid1())) out(line);
+        for (const QString& line : AuditConsole::GridLines(audit.Listing())) out(line);
         out(QStringLiteral("[comparison]"));
-        for (const QString& line : AuditConsole::GridLines(audit.StringGrid2())) out(line);
+        for (const QString& line : AuditConsole::GridLines(audit.Comparison())) out(line);
         out(QStringLiteral("[memo]"));
         for (const QString& line : console.view.Memo()) out(line);
         out(QStringLiteral("[labels]"));
@@ -446,7 +446,7 @@ Run measure(int sales, bool withDb)
     std::unique_ptr<QTableView> table;
     if (withView) {
         table = std::make_unique<QTableView>();
-        table->setModel(&audit.StringGrid1());
+        table->setModel(&audit.Listing());
         table->resize(1000, 400);
         table->show();
         QApplication::processEvents();
@@ -455,7 +455,7 @@ Run measure(int sales, bool withDb)
     // default (files read ahead by workers, two per core).
     audit.SetListingThreads(1);
     t.restart();
-    audit.Listar_NFCe(p.files);
+    audit.List(p.files);
     r.listOneThreadSeconds = seconds(t);
     audit.SetListingThreads(listingThreads());
     resetPeak();
@@ -471,9 +471,9 @@ Run measure(int sales, bool withDb)
         // A first listing: no file known, and the grid empty as in a window
         // just opened ("Limpar").
         audit.ListingCache().Clear();
-        audit.SpeedButton2Click();
+        audit.Clear();
         t.restart();
-        audit.Listar_NFCe(p.files);
+        audit.List(p.files);
         const double list = seconds(t);
         r.readSeconds = std::min(r.readSeconds, read);
         r.listSeconds = std::min(r.listSeconds, list);
@@ -484,7 +484,7 @@ Run measure(int sales, bool withDb)
     // Listing the same folder again, as every comparison does.
     for (int k = 0; k < 3; ++k) {
         t.restart();
-        audit.Listar_NFCe(p.files);
+        audit.List(p.files);
         r.listAgainSeconds = std::min(r.listAgainSeconds, seconds(t));
     }
     r.peak = peakMb();
@@ -500,10 +500,10 @@ Run measure(int sales, bool withDb)
         runDropCaches();
         audit.ListingCache().Clear();
         t.restart();
-        audit.Listar_NFCe(p.files);
+        audit.List(p.files);
         r.coldListSeconds = seconds(t);
     }
-    r.rows = audit.StringGrid1().RowCount() - 2;
+    r.rows = audit.Listing().RowCount() - 2;
 
     if (withDb) {
         TDM dm;
@@ -521,16 +521,16 @@ Run measure(int sales, bool withDb)
         r.compareSeconds = r.clientPreparedSeconds = 1e9;
         for (int k = 0; k < 3; ++k) {
             t.restart();
-            audit.Button3Click(req, dm, nullptr);
+            audit.Compare(req, dm, nullptr);
             r.compareSeconds = std::min(r.compareSeconds, seconds(t));
-            r.clientPreparedSeconds = std::min(r.clientPreparedSeconds, clientPrepared(p, audit.StringGrid1()));
+            r.clientPreparedSeconds = std::min(r.clientPreparedSeconds, clientPrepared(p, audit.Listing()));
         }
-        r.bookRows = audit.StringGrid2().RowCount() - 2;
+        r.bookRows = audit.Comparison().RowCount() - 2;
         r.differences = audit.DifferenceFound();
         dm.DB_FRENTE.Disconnect();
         dm.IbConexaoNFe.Disconnect();
         DM = nullptr;
-        r.clientSeconds = clientAlone(p, audit.StringGrid1());
+        r.clientSeconds = clientAlone(p, audit.Listing());
 
         endToEndRounds(p, r);
     }

@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     FbTestServer::Login(dm.DB_FRENTE);
     dm.IbConexaoNFe.SetDatabaseName(backOffice->Name());
     TAuditRequest req;
-    req.edit1Text = folder.path();
+    req.listFirst = true;
     req.files = TNFCeAudit::XmlFilesOf(folder.path());
     req.periodStart = data.periodStart().toString(QStringLiteral("dd/MM/yyyy"));
     req.periodEnd = data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     for (int k = 0; k < 3; ++k) {
         QElapsedTimer t;
         t.start();
-        audit.Button3Click(req, dm, nullptr);
+        audit.Compare(req, dm, nullptr);
         compare = std::min(compare, t.nsecsElapsed() / 1e9);
         t.restart();
         found = TNFCeFindings::Compute(req.files, data.periodStart(), data.periodEnd());

@@ -113,9 +113,6 @@ public:
     void Button2Click();       // "Gerar CSV"
     void Button3Click();       // "Comparar BD x XML"
     void Listar_NFCe();
-    void ImportarNFCe(const QString& fileName);
-    void Comprar_BD_x_XML();
-    void Total_NFCe();
     std::shared_ptr<TNfcePage> NfcePage;
 
     // The listing and comparison grids show these models (the window's own

@@ -128,7 +128,7 @@ struct TNfcePage : IAuditView {
         const QDate from = QDate::fromString(request.periodStart, QStringLiteral("dd/MM/yyyy"));
         const QDate to = QDate::fromString(request.periodEnd, QStringLiteral("dd/MM/yyyy"));
         findings = TNFCeFindings::Compute(request.files, from, to);
-        facts = TComparisonFacts::Of(audit.StringGrid1(), audit.StringGrid2());
+        facts = TComparisonFacts::Of(audit.Listing(), audit.Comparison());
         terminal = request.terminal ? request.terminal->TERMINAL : QString();
         for (const TAuditFinding& f : findings) findingsList->addItem(f.Line());
     }
@@ -160,7 +160,7 @@ struct TNfcePage : IAuditView {
 void TfrmPrincipal::CreateNfcePage()
 {
     NfcePage = std::make_shared<TNfcePage>(*this);
-    AttachStringGrids(NfcePage->audit.StringGrid1(), NfcePage->audit.StringGrid2());
+    AttachStringGrids(NfcePage->audit.Listing(), NfcePage->audit.Comparison());
     NfcePage->buildFindings();
 }
 
@@ -168,7 +168,7 @@ void TfrmPrincipal::TabSheet2Show()
 {
     FileListBox1->SetMask(QStringLiteral("*.xml"));
     FileListBox1->SetItemIndex(0);
-    NfcePage->audit.TabSheet2Show();
+    NfcePage->audit.ResetGrids();
     XmlFolder = ConfIni().ReadString(kSectionNfe, kFolderKey);
     if (!XmlFolder.isEmpty() && Paths::FolderExists(XmlFolder)) Edit1->setText(XmlFolder);
     NfcePage->pointFileList();
@@ -188,19 +188,19 @@ void TfrmPrincipal::SpeedButton1Click()
 
 void TfrmPrincipal::SpeedButton2Click()
 {
-    NfcePage->audit.SpeedButton2Click();
+    NfcePage->audit.Clear();
     NfcePage->pointFileList();
 }
 
 void TfrmPrincipal::Button2Click()
 {
-    NfcePage->audit.Button2Click(Paths::Local(Paths::NfceCsv));
+    NfcePage->audit.ExportCsv(Paths::Local(Paths::NfceCsv));
 }
 
 void TfrmPrincipal::Button3Click()
 {
     TAuditRequest request;
-    request.edit1Text = Edit1->text();
+    request.listFirst = !Edit1->text().isEmpty();
     request.files = FileListBox1->FileNames();
     request.periodStart = DTi->date().toString(QStringLiteral("dd/MM/yyyy"));
     request.periodEnd = DTf->date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -209,7 +209,7 @@ void TfrmPrincipal::Button3Click()
         request.terminal = TAuditTerminal{terminals.FieldByName(QStringLiteral("TERMINAL")).AsString(),
                                           terminals.FieldByName(QStringLiteral("ENDERECO")).AsString()};
     const TIniFile ini = ConfIni();
-    NfcePage->audit.Button3Click(request, Dm(), &ini);
+    NfcePage->audit.Compare(request, Dm(), &ini);
     if (NfcePage->audit.ComparisonCompleted()) {
         PeriodStart = request.periodStart;
         PeriodEnd = request.periodEnd;
@@ -221,20 +221,5 @@ void TfrmPrincipal::Listar_NFCe()
 {
     QApplication::processEvents();
     FileListBox1->SetItemIndex(0);
-    NfcePage->audit.Listar_NFCe(FileListBox1->FileNames());
-}
-
-void TfrmPrincipal::ImportarNFCe(const QString& fileName)
-{
-    NfcePage->audit.ImportarNFCe(fileName);
-}
-
-void TfrmPrincipal::Comprar_BD_x_XML()
-{
-    NfcePage->audit.Comprar_BD_x_XML(Dm());
-}
-
-void TfrmPrincipal::Total_NFCe()
-{
-    NfcePage->audit.Total_NFCe(Dm());
+    NfcePage->audit.List(FileListBox1->FileNames());
 }

@@ -36,19 +36,6 @@ const QStringList& ComparisonHeaders()
     return headers;
 }
 
-const QList<int>& ColumnWidths()
-{
-    static const QList<int> widths = {72, 70, 73, 65, 59, 277, 40, 50, 51, 52, 58, 54, 64};
-    return widths;
-}
-
-const QList<int>& ComparisonColumnWidths()
-{
-    static const QList<int> widths = {55, 49, 52, 49, 53, 39, 56, 64, 22,
-                                      54, 49, 51, 55, 52, 64, 64, 64, 64};
-    return widths;
-}
-
 namespace {
 
 void reset(TStringGrid& grid, const QStringList& headers)

@@ -18,10 +18,6 @@ inline constexpr int ComparisonColumns = 18;
 // Header texts, blanks kept.
 const QStringList& Headers();
 const QStringList& ComparisonHeaders();
-// Pixel widths of the columns; row height of both grids.
-const QList<int>& ColumnWidths();
-const QList<int>& ComparisonColumnWidths();
-inline constexpr int RowHeight = 24;
 
 // Resets a grid to its header row plus one empty row: every cell below the
 // header is emptied and the header texts are (re)written.

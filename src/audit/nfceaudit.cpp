@@ -24,7 +24,7 @@ TNFCeAudit::TNFCeAudit(TNotasFiscais& notas, IAuditView& view, IMessages& messag
 
 TNFCeAudit::~TNFCeAudit() = default;
 
-void TNFCeAudit::TabSheet2Show()
+void TNFCeAudit::ResetGrids()
 {
     ListingGrid::ResetListing(grid1_);
     ListingGrid::ResetComparison(grid2_);
@@ -44,14 +44,14 @@ QStringList TNFCeAudit::XmlFilesOf(const QString& folder)
     return names;
 }
 
-bool TNFCeAudit::Listar_NFCe(const QStringList& files)
+bool TNFCeAudit::List(const QStringList& files)
 {
     Guard guard(*this);
     if (!guard.Acquired()) return false;
-    return listar(files);
+    return listFiles(files);
 }
 
-bool TNFCeAudit::listar(const QStringList& files)
+bool TNFCeAudit::listFiles(const QStringList& files)
 {
     listedFiles_ = files;
     state_.nfceCount = 0;
@@ -80,7 +80,7 @@ bool TNFCeAudit::listar(const QStringList& files)
         const TNFCeReadAhead::Outcome& read = readAhead.Take(i);
         // The error message shows the grid as it stands.
         if (read.error) grid1_.FlushUpdate();
-        if (!importar(files[i], read)) {
+        if (!readFile(files[i], read)) {
             complete = false;
             break;
         }
@@ -105,13 +105,7 @@ bool TNFCeAudit::listar(const QStringList& files)
     return complete;
 }
 
-bool TNFCeAudit::ImportarNFCe(const QString& fileName)
-{
-    TNFCeReadAhead reader(QStringList{fileName}, 1, notas_, &listingCache_);
-    return importar(fileName, reader.Take(0));
-}
-
-bool TNFCeAudit::importar(const QString& fileName, const TNFCeReadAhead::Outcome& read)
+bool TNFCeAudit::readFile(const QString& fileName, const TNFCeReadAhead::Outcome& read)
 {
     try {
         read.Rethrow();
@@ -151,7 +145,7 @@ void TNFCeAudit::addDocument(const TNFCeSummary& nfce)
     state_.vNFTotal += nfce.vNF;
 }
 
-bool TNFCeAudit::Button2Click(const QString& path)
+bool TNFCeAudit::ExportCsv(const QString& path)
 {
     Guard guard(*this);
     if (!guard.Acquired()) return false;
@@ -177,7 +171,7 @@ bool TNFCeAudit::Button2Click(const QString& path)
     return true;
 }
 
-bool TNFCeAudit::SpeedButton2Click()
+bool TNFCeAudit::Clear()
 {
     Guard guard(*this);
     if (!guard.Acquired()) return false;

@@ -42,9 +42,9 @@ struct TAuditTerminal {
     QString ENDERECO;
 };
 
-// What the window gathers for "Comparar BD x XML".
+// What a comparison of the listing with the output book needs.
 struct TAuditRequest {
-    QString edit1Text;          // the folder text box; the listing runs again when not empty
+    bool listFirst = false;     // list `files` again before comparing
     QStringList files;          // the file list's entries (full paths), in list order
     QString periodStart;        // DTi as a short date text (dd/mm/yyyy)
     QString periodEnd;          // DTf
@@ -68,10 +68,12 @@ public:
     TNFCeAudit(TNotasFiscais& notas, IAuditView& view, IMessages& messages, IStatus& status);
     ~TNFCeAudit();
 
-    TStringGrid& StringGrid1() { return grid1_; }
-    TStringGrid& StringGrid2() { return grid2_; }
-    const TStringGrid& StringGrid1() const { return grid1_; }
-    const TStringGrid& StringGrid2() const { return grid2_; }
+    // The listing grid (one row per NFC-e read) and the comparison grid (the
+    // output book's sales beside the files').
+    TStringGrid& Listing() { return grid1_; }
+    TStringGrid& Comparison() { return grid2_; }
+    const TStringGrid& Listing() const { return grid1_; }
+    const TStringGrid& Comparison() const { return grid2_; }
     const TNFCeListingState& State() const { return state_; }
     bool Busy() const { return busy_; }
     // The file the listing is reading (empty outside a listing); lets a
@@ -84,28 +86,28 @@ public:
     // Files listed before, by their bytes; see TNFCeListingCache.
     TNFCeListingCache& ListingCache() { return listingCache_; }
 
-    // Tab shown: both grids back to header plus one empty row.
-    void TabSheet2Show();
+    // Both grids back to header plus one empty row.
+    void ResetGrids();
 
     // Reads every file, in the order given, into the listing grid. Returns
     // false when it was refused (another command running) or stopped at a
     // file on an unexpected error; that error is shown with the file's name.
-    bool Listar_NFCe(const QStringList& files);
+    bool List(const QStringList& files);
 
-    // "Gerar CSV": writes the CSV export to `path`. The new file takes the
+    // Writes the CSV export to `path`. The new file takes the
     // old one's place only once every byte is written. Throws VerixaError
     // when the file cannot be written (the old file stays as it was) and
     // when `path` names one of the files of the last listing.
-    bool Button2Click(const QString& path);
+    bool ExportCsv(const QString& path);
 
-    // "Limpar".
-    bool SpeedButton2Click();
+    // Clears the listing: counts, totals and notes to zero, both grids reset.
+    bool Clear();
 
-    // "Comparar BD x XML" with the data module's connections: back-office
+    // Compares the listing with the output book, through the data module's connections: back-office
     // IbConexaoNFe for the company, point-of-sale DB_FRENTE pointed at the
     // terminal. `settings`, when given, receives DATA_INI and DATA_FIN.
     // Returns false when refused.
-    bool Button3Click(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
+    bool Compare(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
 
     // True when the last comparison found a difference: a "DIF" row, a
     // "<- DIF" row, a book sale without its file, or book and file totals
@@ -130,15 +132,6 @@ public:
     // Paths::DecodeName); reading then refuses what is not a regular file.
     // Throws VerixaError when the folder cannot be read.
     static QStringList XmlFilesOf(const QString& folder);
-
-    // The steps of the commands above, for callers that run them one by one
-    // inside a command of their own (the window's procedures of the same
-    // names). ImportarNFCe reads one file into the current row (false when
-    // the file could not be read at all; the error was shown). The two
-    // comparison steps use the terminal and period of the last Button3Click.
-    bool ImportarNFCe(const QString& fileName);
-    void Comprar_BD_x_XML(TDM& dm);
-    void Total_NFCe(TDM& dm);
 
 private:
     // Marks the audit busy for the life of one command.
@@ -172,11 +165,15 @@ private:
         bool acquired_;
     };
 
-    bool listar(const QStringList& files);
-    bool importar(const QString& fileName, const TNFCeReadAhead::Outcome& read);
+    bool listFiles(const QStringList& files);
+    bool readFile(const QString& fileName, const TNFCeReadAhead::Outcome& read);
     void addDocument(const TNFCeSummary& nfce);
-    void comparar(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
+    void compare(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
     void connectPos(TDM& dm);
+    // The comparison's two steps; they use the terminal and period of the
+    // running comparison.
+    void compareWithBook(TDM& dm);
+    void readTerminalTotal(TDM& dm);
     // A progress text of a long pass: the first of the pass is always shown,
     // then at most one per ProgressInterval, so that repainting the status
     // window does not slow the pass down.

@@ -28,7 +28,7 @@ Decimal cellAmount(const QString& text)
 
 }
 
-bool TNFCeAudit::Button3Click(const TAuditRequest& request, TDM& dm, const TIniFile* settings)
+bool TNFCeAudit::Compare(const TAuditRequest& request, TDM& dm, const TIniFile* settings)
 {
     Guard guard(*this);
     if (!guard.Acquired()) return false;
@@ -36,7 +36,7 @@ bool TNFCeAudit::Button3Click(const TAuditRequest& request, TDM& dm, const TIniF
     comparisonCompleted_ = false;
     bookSales_.clear();
     try {
-        comparar(request, dm, settings);
+        compare(request, dm, settings);
     } catch (...) {
         status_.Status(QString());
         throw;
@@ -44,11 +44,11 @@ bool TNFCeAudit::Button3Click(const TAuditRequest& request, TDM& dm, const TIniF
     return true;
 }
 
-void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile* settings)
+void TNFCeAudit::compare(const TAuditRequest& request, TDM& dm, const TIniFile* settings)
 {
     // 1. A fresh listing. One that stopped at an unreadable file is not
     // compared: its rows and totals would not be the folder's.
-    if (!request.edit1Text.isEmpty() && !listar(request.files)) return;
+    if (request.listFirst && !listFiles(request.files)) return;
 
     // 2.
     ListingGrid::ResetComparison(grid2_);
@@ -194,9 +194,9 @@ void TNFCeAudit::comparar(const TAuditRequest& request, TDM& dm, const TIniFile*
     // 12.
     dottedStart_ = ReplaceChar(start, QStringLiteral("/"), QStringLiteral("."));
     dottedEnd_ = ReplaceChar(end, QStringLiteral("/"), QStringLiteral("."));
-    Comprar_BD_x_XML(dm);
+    compareWithBook(dm);
     status_.Status(QString());
-    Total_NFCe(dm);
+    readTerminalTotal(dm);
     comparisonCompleted_ = true;
 }
 
@@ -208,7 +208,7 @@ void TNFCeAudit::connectPos(TDM& dm)
     dm.TransfFrente.StartTransaction();
 }
 
-void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
+void TNFCeAudit::compareWithBook(TDM& dm)
 {
     // 1.
     const QString& start = dottedStart_;
@@ -362,9 +362,10 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
     if (bookText != fileText) {
         differenceFound_ = true;
         view_.SetVisible(QStringLiteral("Label23"), true);
-        view_.SetLabel(QStringLiteral("Label23"), BrFormat::Amount(bookTotal - fileTotal));
+        const QString difference = BrFormat::Amount(bookTotal - fileTotal);
+        view_.SetLabel(QStringLiteral("Label23"), difference);
         view_.MemoAdd(QStringLiteral("NFC-e com diferença:  XML: ") + fileText + QStringLiteral("  BD: ") + bookText
-                      + QStringLiteral("  Dif: ") + view_.Label(QStringLiteral("Label23")));
+                      + QStringLiteral("  Dif: ") + difference);
     } else {
         view_.SetVisible(QStringLiteral("Label23"), false);
     }
@@ -374,7 +375,7 @@ void TNFCeAudit::Comprar_BD_x_XML(TDM& dm)
     status_.Status(QString());
 }
 
-void TNFCeAudit::Total_NFCe(TDM& dm)
+void TNFCeAudit::readTerminalTotal(TDM& dm)
 {
     // 1.
     Decimal generalTotal;
@@ -395,11 +396,12 @@ void TNFCeAudit::Total_NFCe(TDM& dm)
     q.Close();
 
     // 5.
-    view_.SetLabel(QStringLiteral("LBToltalNFCe"), BrFormat::Amount(generalTotal));
-    view_.SetLabel(QStringLiteral("LBQtde"), BrFormat::Count(terminals));
+    const QString totalText = BrFormat::Amount(generalTotal);
+    const QString terminalsText = BrFormat::Count(terminals);
+    view_.SetLabel(QStringLiteral("LBToltalNFCe"), totalText);
+    view_.SetLabel(QStringLiteral("LBQtde"), terminalsText);
 
     // 6.
-    view_.MemoAdd(QStringLiteral("Encontrado..........: ") + view_.Label(QStringLiteral("LBQtde"))
-                  + QStringLiteral(" terminal NFC-e"));
-    view_.MemoAdd(QStringLiteral("Valor total da NFC-e.: ") + view_.Label(QStringLiteral("LBToltalNFCe")));
+    view_.MemoAdd(QStringLiteral("Encontrado..........: ") + terminalsText + QStringLiteral(" terminal NFC-e"));
+    view_.MemoAdd(QStringLiteral("Valor total da NFC-e.: ") + totalText);
 }

@@ -408,7 +408,9 @@ namespace {
 enum Mode { None, Exit, Notify };
 volatile std::sig_atomic_t mode = None;
 const char* exitMessage = "";
-int exitStatus = 2;
+// Read by the console handler's thread on Windows; lock-free, so also safe in
+// a signal handler.
+std::atomic<int> exitStatus{2};
 std::function<void()> onInterrupt;
 std::function<void()> onRequest;
 QPointer<QObject> requestContext;
@@ -433,7 +435,7 @@ BOOL WINAPI consoleHandler(DWORD)
         std::fputs(exitMessage, stderr);
         std::fputs("\n", stderr);
         std::fflush(stderr);
-        ExitProcess(UINT(exitStatus));
+        ExitProcess(UINT(exitStatus.load()));
     }
     static std::atomic<int> count{0};
     deliver(++count);
@@ -452,7 +454,7 @@ void signalHandler(int)
         ssize_t ignored = ::write(STDERR_FILENO, exitMessage, length);
         ignored = ::write(STDERR_FILENO, "\n", 1);
         (void)ignored;
-        ::_exit(exitStatus);
+        ::_exit(exitStatus.load());
     }
     const int saved = errno;
     const char byte = 1;

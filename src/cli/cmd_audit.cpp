@@ -88,7 +88,7 @@ int runAudit(const QStringList& args)
         }
 
         TAuditRequest request;
-        request.edit1Text = folder;
+        request.listFirst = true;
         request.files = TNFCeAudit::XmlFilesOf(Paths::Local(folder));
         request.periodStart = from;
         request.periodEnd = to;
@@ -120,7 +120,7 @@ int runAudit(const QStringList& args)
 
         int rc = 2;
         try {
-            audit.Button3Click(request, dm, nullptr);
+            audit.Compare(request, dm, nullptr);
             rc = !audit.ComparisonCompleted() ? 2 : audit.DifferenceFound() ? 1 : 0;
         } catch (const VerixaError& e) {
             AuditConsole::Err(e.Message());
@@ -135,9 +135,9 @@ int runAudit(const QStringList& args)
         }
 
         AuditConsole::Out(QStringLiteral("[listing]"));
-        for (const QString& line : AuditConsole::GridLines(audit.StringGrid1())) AuditConsole::Out(line);
+        for (const QString& line : AuditConsole::GridLines(audit.Listing())) AuditConsole::Out(line);
         AuditConsole::Out(QStringLiteral("[comparison]"));
-        for (const QString& line : AuditConsole::GridLines(audit.StringGrid2())) AuditConsole::Out(line);
+        for (const QString& line : AuditConsole::GridLines(audit.Comparison())) AuditConsole::Out(line);
         AuditConsole::Out(QStringLiteral("[memo]"));
         for (const QString& line : view.Memo()) AuditConsole::Out(line);
         AuditConsole::Out(QStringLiteral("[labels]"));

@@ -48,14 +48,14 @@ int runList(const QStringList& args)
         AuditConsole::Err(e.Message());
         return 2;
     }
-    const bool complete = audit.Listar_NFCe(files);
-    for (const QString& line : AuditConsole::GridLines(audit.StringGrid1())) AuditConsole::Out(line);
+    const bool complete = audit.List(files);
+    for (const QString& line : AuditConsole::GridLines(audit.Listing())) AuditConsole::Out(line);
     for (const char* name : {"LBContXML", "LBTotNFCe", "Lbdesc", "LBTot_5102", "LBTot_5405"})
         AuditConsole::Out(QLatin1String(name) + u'=' + view.Label(QLatin1String(name)));
     if (!complete) return 2;
     if (!csv.isEmpty()) {
         try {
-            audit.Button2Click(Paths::Local(csv));
+            audit.ExportCsv(Paths::Local(csv));
         } catch (const VerixaError& e) {
             AuditConsole::Err(e.Message());
             return 2;

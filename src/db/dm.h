@@ -5,9 +5,9 @@
 #include "fbtransaction.h"
 
 // The data module: both database connections, their four transactions and
-// the shared query objects, for the whole run of the program. The program
-// creates one and points DM at it; every layer reaches the databases through
-// DM.
+// the shared query objects, for the whole run of the program. Services take
+// the data module they work on as a parameter; DM only names the program's
+// own instance, for the company chooser when it is given none.
 //
 // Construction connects nothing. Both connections get the credentials of
 // LoadDbCredentials() (user name default "SYSDBA"; ISC_USER and ISC_PASSWORD

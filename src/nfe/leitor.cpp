@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,7 +18,8 @@ namespace {
 
 // Texts larger than this are searched by scanning; their index would cost
 // more memory than it saves time.
-qsizetype MaxIndexedSize = 4 * 1024 * 1024;
+// Read by the listing's worker threads, hence atomic.
+std::atomic<qsizetype> MaxIndexedSize{4 * 1024 * 1024};
 
 // ASCII upper case as a table: one load per byte in the name loops.
 struct UpperTable {

@@ -179,8 +179,8 @@ void drawChart(QPainter& p, const QRectF& area, const QDate& from, const QDate& 
 void AuditReport::Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit,
                         const IAuditView& view, const std::vector<TAuditFinding>& findings)
 {
-    const TStringGrid& listing = audit.StringGrid1();
-    const TStringGrid& comparison = audit.StringGrid2();
+    const TStringGrid& listing = audit.Listing();
+    const TStringGrid& comparison = audit.Comparison();
     const QDate from = QDate::fromString(header.periodStart, QStringLiteral("dd/MM/yyyy"));
     const QDate to = QDate::fromString(header.periodEnd, QStringLiteral("dd/MM/yyyy"));
 

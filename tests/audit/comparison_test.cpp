@@ -73,7 +73,7 @@ protected:
     TAuditRequest request(const char* from = "01/11/2026", const char* to = "30/11/2026")
     {
         TAuditRequest r;
-        r.edit1Text = dir.path();
+        r.listFirst = true;
         r.files = TNFCeAudit::XmlFilesOf(dir.path());
         r.periodStart = from;
         r.periodEnd = to;
@@ -81,10 +81,10 @@ protected:
         return r;
     }
 
-    bool run(const TAuditRequest& r) { return audit.Button3Click(r, Dm(), nullptr); }
+    bool run(const TAuditRequest& r) { return audit.Compare(r, Dm(), nullptr); }
     bool run() { return run(request()); }
-    const TStringGrid& g1() { return audit.StringGrid1(); }
-    const TStringGrid& g2() { return audit.StringGrid2(); }
+    const TStringGrid& g1() { return audit.Listing(); }
+    const TStringGrid& g2() { return audit.Comparison(); }
     QStringList row2(int r)
     {
         QStringList cells;
@@ -391,7 +391,7 @@ TEST_F(Comparison, PeriodIsSavedInTheSettingsFile)
     file(doc(1, "10.00"));
     sale({1, "10.00", {{"5102", "1", "10.00"}}});
     TIniFile ini(dir.filePath("Conf.ini"));
-    ASSERT_TRUE(audit.Button3Click(request("01/11/2026", "30/11/2026"), Dm(), &ini));
+    ASSERT_TRUE(audit.Compare(request("01/11/2026", "30/11/2026"), Dm(), &ini));
     EXPECT_EQ(ini.ReadString("NFE", "DATA_INI"), "01/11/2026");
     EXPECT_EQ(ini.ReadString("NFE", "DATA_FIN"), "30/11/2026");
 }
@@ -405,9 +405,9 @@ TEST_F(Comparison, CommandsArrivingDuringTheComparisonAreRefused)
     status.onStatus = [&](const QString& text) {
         if (!text.startsWith("Comparando")) return;
         ++tried;
-        if (!audit.Button3Click(request(), Dm(), nullptr)) ++refused;
-        if (!audit.SpeedButton2Click()) ++refused;
-        if (!audit.Listar_NFCe({})) ++refused;
+        if (!audit.Compare(request(), Dm(), nullptr)) ++refused;
+        if (!audit.Clear()) ++refused;
+        if (!audit.List({})) ++refused;
     };
     ASSERT_TRUE(run());
     status.onStatus = nullptr;

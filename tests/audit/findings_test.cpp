@@ -200,8 +200,8 @@ TEST_F(EventFiles, AreNeitherInvalidNorRowsOfTheListing)
         for (int pass = 0; pass < 2; ++pass) {  // the second pass meets the listing's cache
             messages.messages.clear();
             audit.SetListingThreads(threads);
-            ASSERT_TRUE(audit.Listar_NFCe(TNFCeAudit::XmlFilesOf(dir.path())));
-            const TStringGrid& g = audit.StringGrid1();
+            ASSERT_TRUE(audit.List(TNFCeAudit::XmlFilesOf(dir.path())));
+            const TStringGrid& g = audit.Listing();
             ASSERT_EQ(g.RowCount(), 5) << threads;
             EXPECT_EQ(g.Cell(1, 1), "000000001");
             EXPECT_EQ(g.Cell(1, 2), "000000005");

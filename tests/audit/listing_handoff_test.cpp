@@ -104,25 +104,25 @@ TEST(ListingHandOff, ViewsSeeTheGridAsItIsWheneverTheyMayPaint)
                 SCOPED_TRACE(testing::Message() << list.size() << " files, " << threads << " threads, known " << known);
                 if (!known) audit.ListingCache().Clear();
                 audit.SetListingThreads(threads);
-                ViewPicture view(audit.StringGrid1());
+                ViewPicture view(audit.Listing());
                 int moments = 0, wrong = 0;
                 auto check = [&] {
                     ++moments;
-                    if (!view.Shows(audit.StringGrid1())) ++wrong;
+                    if (!view.Shows(audit.Listing())) ++wrong;
                 };
                 messages.onMessage = check;
                 status.onStatus = check;
                 messages.messages.clear();
                 status.texts = 0;
-                const bool complete = audit.Listar_NFCe(list);
+                const bool complete = audit.List(list);
                 messages.onMessage = nullptr;
                 status.onStatus = nullptr;
 
                 EXPECT_EQ(complete, list.size() == files.size());
                 EXPECT_EQ(messages.messages.size(), list.size() == files.size() ? 8 : 7);
                 EXPECT_EQ(wrong, 0) << "of " << moments << " moments";
-                EXPECT_TRUE(view.Shows(audit.StringGrid1()));
-                EXPECT_EQ(audit.StringGrid1().RowCount(), list.size() == files.size() ? 302 : 252);
+                EXPECT_TRUE(view.Shows(audit.Listing()));
+                EXPECT_EQ(audit.Listing().RowCount(), list.size() == files.size() ? 302 : 252);
                 EXPECT_LE(view.insertions, 1 + status.texts + messages.messages.size());
             }
         }

@@ -23,8 +23,8 @@ class Listing : public ::testing::Test, protected AuditUnderTest {
 protected:
 
     QString write(const QString& name, const Doc& d) { return TestNfce::Write(dir.path(), name, TestNfce::Xml(d)); }
-    bool list() { return audit.Listar_NFCe(TNFCeAudit::XmlFilesOf(dir.path())); }
-    const TStringGrid& g() { return audit.StringGrid1(); }
+    bool list() { return audit.List(TNFCeAudit::XmlFilesOf(dir.path())); }
+    const TStringGrid& g() { return audit.Listing(); }
 };
 
 Doc sample(int nNF)
@@ -203,7 +203,7 @@ TEST_F(Listing, CsvIsByteForByte)
     const QString path = dir.filePath("out/NFCe.csv");
     QDir().mkpath(dir.filePath("out"));
     TestNfce::Write(dir.filePath("out"), "NFCe.csv", QByteArray(5000, 'z'));  // replaced, not appended to
-    ASSERT_TRUE(audit.Button2Click(path));
+    ASSERT_TRUE(audit.ExportCsv(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray expected =
@@ -218,7 +218,7 @@ TEST_F(Listing, CsvIntoAMissingFolderFailsWithTheErrorText)
 {
     ASSERT_TRUE(list());
     try {
-        audit.Button2Click(dir.filePath("missing/NFCe.csv"));
+        audit.ExportCsv(dir.filePath("missing/NFCe.csv"));
         FAIL() << "no error";
     } catch (const VerixaError& e) {
         EXPECT_TRUE(e.Message().contains("NFCe.csv")) << e.Message().toStdString();
@@ -231,11 +231,11 @@ TEST_F(Listing, LimparClearsGridsCountersAndMemoButKeepsOtherLabels)
     write("1.xml", sample(1));
     ASSERT_TRUE(list());
     view.MemoAdd("x");
-    ASSERT_TRUE(audit.SpeedButton2Click());
+    ASSERT_TRUE(audit.Clear());
     EXPECT_EQ(g().RowCount(), 2);
     EXPECT_EQ(g().Cell(1, 1), "");
     EXPECT_EQ(g().Cell(1, 0), "  NFCe");
-    EXPECT_EQ(audit.StringGrid2().Cell(0, 0), "NFCe BD");
+    EXPECT_EQ(audit.Comparison().Cell(0, 0), "NFCe BD");
     for (const char* l : {"LBContXML", "LBContBD", "LBContDif"}) EXPECT_EQ(view.Label(l), "0") << l;
     for (const char* l : {"LBTotNFCe", "LBTotalNFCeBD", "LBTotalLivroSaida", "LBDifXMLxLivro"})
         EXPECT_EQ(view.Label(l), "0,00") << l;
@@ -249,7 +249,7 @@ TEST_F(Listing, LimparClearsGridsCountersAndMemoButKeepsOtherLabels)
 TEST_F(Listing, UnreadableFileStopsTheListingAndSaysWhichAndWhy)
 {
     QStringList files = {write("1.xml", sample(1)), dir.filePath("2-gone.xml"), write("3.xml", sample(3))};
-    EXPECT_FALSE(audit.Listar_NFCe(files));
+    EXPECT_FALSE(audit.List(files));
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_TRUE(messages.messages[0].contains("2-gone.xml")) << messages.messages[0].toStdString();
     EXPECT_TRUE(messages.messages[0].startsWith("Erro ao ler o arquivo ")) << messages.messages[0].toStdString();
@@ -296,9 +296,9 @@ TEST_F(Listing, ACommandArrivingDuringAListingIsRefused)
     write("1.xml", sample(1));
     write("2.xml", sample(2));
     struct Attempt { const char* what; std::function<bool()> run; } attempts[] = {
-        {"listing", [&] { return audit.Listar_NFCe(TNFCeAudit::XmlFilesOf(dir.path())); }},
-        {"limpar", [&] { return audit.SpeedButton2Click(); }},
-        {"csv", [&] { return audit.Button2Click(dir.filePath("c.csv")); }},
+        {"listing", [&] { return audit.List(TNFCeAudit::XmlFilesOf(dir.path())); }},
+        {"limpar", [&] { return audit.Clear(); }},
+        {"csv", [&] { return audit.ExportCsv(dir.filePath("c.csv")); }},
     };
     for (const Attempt& a : attempts) {
         bool tried = false, result = true;
@@ -318,7 +318,7 @@ TEST_F(Listing, ACommandArrivingDuringAListingIsRefused)
         EXPECT_EQ(view.Label("LBContXML"), "2") << a.what;
         EXPECT_FALSE(QFile::exists(dir.filePath("c.csv"))) << a.what;
     }
-    EXPECT_TRUE(audit.SpeedButton2Click()) << "after the listing, commands run again";
+    EXPECT_TRUE(audit.Clear()) << "after the listing, commands run again";
 }
 
 }
@@ -348,7 +348,7 @@ TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
         if (!cached) audit.ListingCache().Clear();
         audit.SetListingThreads(threads);
         Run r;
-        r.result = audit.Listar_NFCe(list);
+        r.result = audit.List(list);
         for (int row = 0; row < g().RowCount(); ++row)
             for (int c = 0; c < 13; ++c) r.cells.append(g().Cell(c, row));
         r.messages = messages.messages;
