@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libgl1-mesa-dev
   firebird-dev firebird3.0-server firebird3.0-utils
   libsodium-dev libxxhash-dev libgtest-dev libbenchmark-dev qtkeychain-qt6-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core poppler-utils
 )
 
 missing=()
