@@ -9,57 +9,57 @@
 
 namespace {
 
-using schema::CodigoDe;
+using schema::CodeOf;
 
 // A code field: the field text (decoded like any text field) converted.
 template <typename E>
 E Cod(const TLeitor& L, QByteArrayView tag)
 {
     QByteArrayView v = L.Valor(tag);
-    if (v.contains('&') || v.contains('<')) return CodigoDe<E>(leitor::DecodeFieldText(v));
-    return CodigoDe<E>(v);
+    if (v.contains('&') || v.contains('<')) return CodeOf<E>(leitor::DecodeFieldText(v));
+    return CodeOf<E>(v);
 }
 
 // The rows of a group whose XML source lies in the current group (or, with
-// `dentro`, in that sub-element, extracted by the caller) and is read in
-// `versao`: each converted into its member.
-void LerCampos(const TLeitor& L, std::span<const schema::Campo> campos, void* g, double versao,
-               std::string_view dentro = {})
+// `inside`, in that sub-element, extracted by the caller) and is read in
+// `version`: each converted into its member.
+void ReadFields(const TLeitor& L, std::span<const schema::Field> rows, void* g, double version,
+                std::string_view inside = {})
 {
-    using schema::Tipo;
-    for (const schema::Campo& c : campos) {
-        const schema::Xml& x = c.xml;
-        if (x.tag.empty() || x.dentro != dentro || !x.faixa.ContemXml(versao)) continue;
-        void* m = c.membro(g);
+    using schema::ReadAs;
+    for (const schema::Field& f : rows) {
+        const schema::XmlSource& x = f.xml;
+        if (x.tag.empty() || x.inside != inside || !x.range.ContainsXml(version)) continue;
+        void* m = f.member(g);
         const QByteArrayView tag(x.tag.data(), qsizetype(x.tag.size()));
-        switch (c.TipoDe(x.tipo)) {
-        case Tipo::Texto: *static_cast<QString*>(m) = L.Str(tag); break;
-        case Tipo::TextoOrig: *static_cast<QString*>(m) = L.StrOrig(tag); break;
-        case Tipo::Inteiro: *static_cast<int*>(m) = L.Int(tag); break;
-        case Tipo::InteiroEstrito:
+        switch (f.ReadAsFor(x.readAs)) {
+        case ReadAs::Text: *static_cast<QString*>(m) = L.Str(tag); break;
+        case ReadAs::RawText: *static_cast<QString*>(m) = L.StrOrig(tag); break;
+        case ReadAs::Int: *static_cast<int*>(m) = L.Int(tag); break;
+        case ReadAs::StrictInt:
             *static_cast<int*>(m) = leitor::StrToInt(leitor::DecodeFieldText(L.Valor(tag)));
             break;
-        case Tipo::Decimal: *static_cast<Decimal*>(m) = L.Dec(tag); break;
-        case Tipo::Double: *static_cast<double*>(m) = L.Dbl(tag); break;
-        case Tipo::Data: *static_cast<TDateTime*>(m) = L.Dat(tag); break;
-        case Tipo::DataHora: *static_cast<TDateTime*>(m) = L.DatHor(tag); break;
-        case Tipo::Hora: *static_cast<TDateTime*>(m) = L.Hor(tag); break;
-        case Tipo::Codigo: {
+        case ReadAs::Decimal: *static_cast<Decimal*>(m) = L.Dec(tag); break;
+        case ReadAs::Double: *static_cast<double*>(m) = L.Dbl(tag); break;
+        case ReadAs::Date: *static_cast<TDateTime*>(m) = L.Dat(tag); break;
+        case ReadAs::DateTime: *static_cast<TDateTime*>(m) = L.DatHor(tag); break;
+        case ReadAs::Time: *static_cast<TDateTime*>(m) = L.Hor(tag); break;
+        case ReadAs::Code: {
             // The field text, decoded like any text field, converted.
             const QByteArrayView v = L.Valor(tag);
-            if (v.contains('&') || v.contains('<')) c.codigo->deBytes(m, leitor::DecodeFieldText(v));
-            else c.codigo->deBytes(m, v);
+            if (v.contains('&') || v.contains('<')) f.code->fromBytes(m, leitor::DecodeFieldText(v));
+            else f.code->fromBytes(m, v);
             break;
         }
-        case Tipo::CodigoInteiro: c.codigo->deBytes(m, QByteArray::number(L.Int(tag))); break;
-        case Tipo::CodigoDecimal: c.codigo->deBytes(m, L.Dec(tag).ToString().toLatin1()); break;
-        case Tipo::NumeroTexto: *static_cast<QString*>(m) = QString::number(L.Int(tag)); break;
-        case Tipo::CnpjCpf: *static_cast<QString*>(m) = L.CNPJCPF(); break;
-        case Tipo::Atributo: *static_cast<QString*>(m) = L.Atributo(tag); break;
-        case Tipo::AtributoInteiro:
+        case ReadAs::CodeOfInt: f.code->fromBytes(m, QByteArray::number(L.Int(tag))); break;
+        case ReadAs::CodeOfDecimal: f.code->fromBytes(m, L.Dec(tag).ToString().toLatin1()); break;
+        case ReadAs::IntAsText: *static_cast<QString*>(m) = QString::number(L.Int(tag)); break;
+        case ReadAs::CnpjCpf: *static_cast<QString*>(m) = L.CNPJCPF(); break;
+        case ReadAs::Attribute: *static_cast<QString*>(m) = L.Atributo(tag); break;
+        case ReadAs::IntAttribute:
             *static_cast<int*>(m) = leitor::ParseIntDigits(L.AtributoBytes(tag));
             break;
-        case Tipo::Padrao: break;
+        case ReadAs::Default: break;
         }
     }
 }
@@ -121,17 +121,17 @@ void TNFeR::LerIde()
     TLeitor& L = Leitor;
     TIde& I = NFe->Ide;
     if (!Encontrou(L.Extrai(1, "ide"))) return;
-    LerCampos(L, schema::kIde, &I, Versao());
+    ReadFields(L, schema::kIde, &I, Versao());
     if (I.cNF == 0) I.cNF = -2;
 
     // Each reference reads the groups it may hold from its own text.
     I.NFref.Clear();
     for (int i = 1; Encontrou(L.Extrai(2, "NFref", i)); ++i) {
         TNFrefCollectionItem& r = I.NFref.New();
-        LerCampos(L, schema::kNFref, &r, Versao());
-        if (!L.Valor("refNF").isEmpty()) LerCampos(L, schema::kRefNF, &r.RefNF, Versao());
-        if (!L.Valor("refNFP").isEmpty()) LerCampos(L, schema::kRefNFP, &r.RefNFP, Versao());
-        LerCampos(L, schema::kRefECF, &r.RefECF, Versao());
+        ReadFields(L, schema::kNFref, &r, Versao());
+        if (!L.Valor("refNF").isEmpty()) ReadFields(L, schema::kRefNF, &r.RefNF, Versao());
+        if (!L.Valor("refNFP").isEmpty()) ReadFields(L, schema::kRefNFP, &r.RefNFP, Versao());
+        ReadFields(L, schema::kRefECF, &r.RefECF, Versao());
     }
 }
 
@@ -140,7 +140,7 @@ namespace {
 // An address read without a country is in Brazil.
 void LerEndereco(const TLeitor& L, TEnderecoNFe& e, double versao)
 {
-    LerCampos(L, schema::kEndereco, &e, versao);
+    ReadFields(L, schema::kEndereco, &e, versao);
     if (e.cPais == 0) e.cPais = 1058;
     if (e.xPais.isEmpty()) e.xPais = QStringLiteral("BRASIL");
 }
@@ -151,21 +151,21 @@ void TNFeR::LerEmit()
 {
     TLeitor& L = Leitor;
     TEmit& E = NFe->Emit;
-    if (Encontrou(L.Extrai(1, "emit"))) LerCampos(L, schema::kEmit, &E, Versao());
+    if (Encontrou(L.Extrai(1, "emit"))) ReadFields(L, schema::kEmit, &E, Versao());
     if (Encontrou(L.Extrai(2, "enderEmit"))) LerEndereco(L, E.EnderEmit, Versao());
 }
 
 void TNFeR::LerAvulsa()
 {
     TLeitor& L = Leitor;
-    if (Encontrou(L.Extrai(1, "avulsa"))) LerCampos(L, schema::kAvulsa, &NFe->Avulsa, Versao());
+    if (Encontrou(L.Extrai(1, "avulsa"))) ReadFields(L, schema::kAvulsa, &NFe->Avulsa, Versao());
 }
 
 void TNFeR::LerDest()
 {
     TLeitor& L = Leitor;
     TDest& D = NFe->Dest;
-    if (Encontrou(L.Extrai(1, "dest"))) LerCampos(L, schema::kDest, &D, Versao());
+    if (Encontrou(L.Extrai(1, "dest"))) ReadFields(L, schema::kDest, &D, Versao());
     else D.indIEDest = inNaoContribuinte;
     if (Encontrou(L.Extrai(2, "enderDest"))) LerEndereco(L, D.EnderDest, Versao());
 }
@@ -173,7 +173,7 @@ void TNFeR::LerDest()
 void TNFeR::LerLocal(const char* grupo, TLocalNFe& l)
 {
     TLeitor& L = Leitor;
-    if (Encontrou(L.Extrai(1, grupo))) LerCampos(L, schema::kLocal, &l, Versao());
+    if (Encontrou(L.Extrai(1, grupo))) ReadFields(L, schema::kLocal, &l, Versao());
 }
 
 void TNFeR::LerAutXML()
@@ -181,7 +181,7 @@ void TNFeR::LerAutXML()
     TLeitor& L = Leitor;
     NFe->autXML.Clear();
     for (int i = 1; Encontrou(L.Extrai(1, "autXML", i)); ++i)
-        LerCampos(L, schema::kAutXML, &NFe->autXML.New(), Versao());
+        ReadFields(L, schema::kAutXML, &NFe->autXML.New(), Versao());
 }
 
 // ---- items ---------------------------------------------------------------------
@@ -338,15 +338,15 @@ void TNFeR::LerItens()
 void TNFeR::LerItem(TDetCollectionItem& det)
 {
     TLeitor& L = Leitor;
-    LerCampos(L, schema::kDet, &det, Versao());
+    ReadFields(L, schema::kDet, &det, Versao());
     if (Encontrou(L.Extrai(2, "prod"))) LerProd(det.Prod);
     L.Extrai(2, "imposto");
-    LerCampos(L, schema::kImposto, &det.Imposto, Versao());
+    ReadFields(L, schema::kImposto, &det.Imposto, Versao());
     LerImposto(det.Imposto);
-    if (Encontrou(L.Extrai(2, "impostoDevol"))) LerCampos(L, schema::kDet, &det, Versao(), "impostoDevol");
+    if (Encontrou(L.Extrai(2, "impostoDevol"))) ReadFields(L, schema::kDet, &det, Versao(), "impostoDevol");
     if (Encontrou(L.Extrai(2, "obsItem"))) {
-        if (Encontrou(L.Extrai(3, "obsCont"))) LerCampos(L, schema::kObs, &det.obsCont, Versao());
-        if (Encontrou(L.Extrai(3, "obsFisco"))) LerCampos(L, schema::kObs, &det.obsFisco, Versao());
+        if (Encontrou(L.Extrai(3, "obsCont"))) ReadFields(L, schema::kObs, &det.obsCont, Versao());
+        if (Encontrou(L.Extrai(3, "obsFisco"))) ReadFields(L, schema::kObs, &det.obsFisco, Versao());
     }
 }
 
@@ -354,51 +354,51 @@ void TNFeR::LerProd(TProd& P)
 {
     TLeitor& L = Leitor;
     const double v = Versao();
-    LerCampos(L, schema::kProd, &P, v);
+    ReadFields(L, schema::kProd, &P, v);
 
     P.NVE.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "NVE", i)); ++i) LerCampos(L, schema::kNVE, &P.NVE.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(3, "NVE", i)); ++i) ReadFields(L, schema::kNVE, &P.NVE.New(), v);
 
     P.DI.Clear();
     for (int i = 1; Encontrou(L.Extrai(3, "DI", i)); ++i) {
         TDICollectionItem& d = P.DI.New();
-        LerCampos(L, schema::kDI, &d, v);
+        ReadFields(L, schema::kDI, &d, v);
         d.adi.Clear();
-        for (int j = 1; Encontrou(L.Extrai(4, "adi", j)); ++j) LerCampos(L, schema::kAdi, &d.adi.New(), v);
+        for (int j = 1; Encontrou(L.Extrai(4, "adi", j)); ++j) ReadFields(L, schema::kAdi, &d.adi.New(), v);
     }
 
     P.detExport.Clear();
     for (int i = 1; Encontrou(L.Extrai(3, "detExport", i)); ++i) {
         TdetExportCollectionItem& x = P.detExport.New();
-        LerCampos(L, schema::kDetExport, &x, v);
-        if (Encontrou(L.Extrai(4, "exportInd"))) LerCampos(L, schema::kDetExport, &x, v, "exportInd");
+        ReadFields(L, schema::kDetExport, &x, v);
+        if (Encontrou(L.Extrai(4, "exportInd"))) ReadFields(L, schema::kDetExport, &x, v, "exportInd");
     }
 
     P.rastro.Clear();
     for (int i = 1; Encontrou(L.Extrai(3, "rastro", i)); ++i)
-        LerCampos(L, schema::kRastro, &P.rastro.New(), v);
+        ReadFields(L, schema::kRastro, &P.rastro.New(), v);
 
-    if (Encontrou(L.Extrai(3, "veicProd"))) LerCampos(L, schema::kVeicProd, &P.veicProd, v);
+    if (Encontrou(L.Extrai(3, "veicProd"))) ReadFields(L, schema::kVeicProd, &P.veicProd, v);
 
     P.med.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "med", i)); ++i) LerCampos(L, schema::kMed, &P.med.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(3, "med", i)); ++i) ReadFields(L, schema::kMed, &P.med.New(), v);
 
     P.arma.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "arma", i)); ++i) LerCampos(L, schema::kArma, &P.arma.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(3, "arma", i)); ++i) ReadFields(L, schema::kArma, &P.arma.New(), v);
 
     if (Encontrou(L.Extrai(3, "comb"))) {
         TComb& c = P.comb;
-        LerCampos(L, schema::kComb, &c, v);
+        ReadFields(L, schema::kComb, &c, v);
         // UFCons of the fuel group also stands for the ICMSCons group's.
         c.ICMSCons.UFcons = c.UFcons;
         c.origComb.Clear();
         for (int i = 1; Encontrou(L.Extrai(4, "origComb", i)); ++i)
-            LerCampos(L, schema::kOrigComb, &c.origComb.New(), v);
-        if (Encontrou(L.Extrai(4, "CIDE"))) LerCampos(L, schema::kCIDE, &c.CIDE, v);
-        if (Encontrou(L.Extrai(4, "encerrante"))) LerCampos(L, schema::kEncerrante, &c.encerrante, v);
-        if (Encontrou(L.Extrai(4, "ICMSComb"))) LerCampos(L, schema::kICMSComb, &c.ICMS, v);
-        if (Encontrou(L.Extrai(4, "ICMSInter"))) LerCampos(L, schema::kICMSInter, &c.ICMSInter, v);
-        if (Encontrou(L.Extrai(4, "ICMSCons"))) LerCampos(L, schema::kICMSCons, &c.ICMSCons, v);
+            ReadFields(L, schema::kOrigComb, &c.origComb.New(), v);
+        if (Encontrou(L.Extrai(4, "CIDE"))) ReadFields(L, schema::kCIDE, &c.CIDE, v);
+        if (Encontrou(L.Extrai(4, "encerrante"))) ReadFields(L, schema::kEncerrante, &c.encerrante, v);
+        if (Encontrou(L.Extrai(4, "ICMSComb"))) ReadFields(L, schema::kICMSComb, &c.ICMS, v);
+        if (Encontrou(L.Extrai(4, "ICMSInter"))) ReadFields(L, schema::kICMSInter, &c.ICMSInter, v);
+        if (Encontrou(L.Extrai(4, "ICMSCons"))) ReadFields(L, schema::kICMSCons, &c.ICMSCons, v);
     }
 }
 
@@ -408,7 +408,7 @@ void TNFeR::LerImposto(TImposto& T)
     const double v = Versao();
     if (Encontrou(L.Extrai(3, "ICMS"))) {
         TICMS& c = T.ICMS;
-        LerCampos(L, schema::kICMS, &c, v);
+        ReadFields(L, schema::kICMS, &c, v);
         // The sub-group kind refines the CST: partition (ICMSPart) or repasse (ICMSST).
         if (Encontrou(L.Extrai(4, "ICMSPart"))) {
             if (c.CST == cst10) c.CST = cstPart10;
@@ -419,7 +419,7 @@ void TNFeR::LerImposto(TImposto& T)
         }
     }
 
-    if (Encontrou(L.Extrai(3, "ICMSUFDest"))) LerCampos(L, schema::kICMSUFDest, &T.ICMSUFDest, v);
+    if (Encontrou(L.Extrai(3, "ICMSUFDest"))) ReadFields(L, schema::kICMSUFDest, &T.ICMSUFDest, v);
 
     if (Encontrou(L.Extrai(3, "IPI"))) {
         TIPI& p = T.IPI;
@@ -427,17 +427,17 @@ void TNFeR::LerImposto(TImposto& T)
         // entry, 03 for an exit; a CST in IPITrib or IPINT overrides it.
         if (NFe->Ide.tpNF == tnEntrada) p.CST = ipi53;
         else if (NFe->Ide.tpNF == tnSaida) p.CST = ipi03;
-        LerCampos(L, schema::kIPI, &p, v);
-        if (Encontrou(L.Extrai(4, "IPITrib"))) LerCampos(L, schema::kIPI, &p, v, "IPITrib");
+        ReadFields(L, schema::kIPI, &p, v);
+        if (Encontrou(L.Extrai(4, "IPITrib"))) ReadFields(L, schema::kIPI, &p, v, "IPITrib");
         if (Encontrou(L.Extrai(4, "IPINT"))) p.CST = Cod<TCstIpi>(L, "CST");
     }
 
-    if (Encontrou(L.Extrai(3, "II"))) LerCampos(L, schema::kII, &T.II, v);
-    if (Encontrou(L.Extrai(3, "PIS"))) LerCampos(L, schema::kPIS, &T.PIS, v);
-    if (Encontrou(L.Extrai(3, "PISST"))) LerCampos(L, schema::kPISST, &T.PISST, v);
-    if (Encontrou(L.Extrai(3, "COFINS"))) LerCampos(L, schema::kCOFINS, &T.COFINS, v);
-    if (Encontrou(L.Extrai(3, "COFINSST"))) LerCampos(L, schema::kCOFINSST, &T.COFINSST, v);
-    if (Encontrou(L.Extrai(3, "ISSQN"))) LerCampos(L, schema::kISSQN, &T.ISSQN, v);
+    if (Encontrou(L.Extrai(3, "II"))) ReadFields(L, schema::kII, &T.II, v);
+    if (Encontrou(L.Extrai(3, "PIS"))) ReadFields(L, schema::kPIS, &T.PIS, v);
+    if (Encontrou(L.Extrai(3, "PISST"))) ReadFields(L, schema::kPISST, &T.PISST, v);
+    if (Encontrou(L.Extrai(3, "COFINS"))) ReadFields(L, schema::kCOFINS, &T.COFINS, v);
+    if (Encontrou(L.Extrai(3, "COFINSST"))) ReadFields(L, schema::kCOFINSST, &T.COFINSST, v);
+    if (Encontrou(L.Extrai(3, "ISSQN"))) ReadFields(L, schema::kISSQN, &T.ISSQN, v);
 }
 
 // ---- totals, transport, billing, payments -----------------------------------
@@ -447,9 +447,9 @@ void TNFeR::LerTotal()
     TLeitor& L = Leitor;
     TTotal& T = NFe->Total;
     if (!Encontrou(L.Extrai(1, "total"))) return;
-    if (Encontrou(L.Extrai(2, "ICMSTot"))) LerCampos(L, schema::kICMSTot, &T.ICMSTot, Versao());
-    if (Encontrou(L.Extrai(2, "ISSQNtot"))) LerCampos(L, schema::kISSQNtot, &T.ISSQNtot, Versao());
-    if (Encontrou(L.Extrai(2, "retTrib"))) LerCampos(L, schema::kRetTrib, &T.retTrib, Versao());
+    if (Encontrou(L.Extrai(2, "ICMSTot"))) ReadFields(L, schema::kICMSTot, &T.ICMSTot, Versao());
+    if (Encontrou(L.Extrai(2, "ISSQNtot"))) ReadFields(L, schema::kISSQNtot, &T.ISSQNtot, Versao());
+    if (Encontrou(L.Extrai(2, "retTrib"))) ReadFields(L, schema::kRetTrib, &T.retTrib, Versao());
 }
 
 void TNFeR::LerTransp()
@@ -458,20 +458,20 @@ void TNFeR::LerTransp()
     TTransp& T = NFe->Transp;
     const double v = Versao();
     if (!Encontrou(L.Extrai(1, "transp"))) return;
-    LerCampos(L, schema::kTransp, &T, v);
-    if (Encontrou(L.Extrai(2, "transporta"))) LerCampos(L, schema::kTransporta, &T.Transporta, v);
-    if (Encontrou(L.Extrai(2, "retTransp"))) LerCampos(L, schema::kRetTransp, &T.retTransp, v);
-    if (Encontrou(L.Extrai(2, "veicTransp"))) LerCampos(L, schema::kVeicTransp, &T.veicTransp, v);
+    ReadFields(L, schema::kTransp, &T, v);
+    if (Encontrou(L.Extrai(2, "transporta"))) ReadFields(L, schema::kTransporta, &T.Transporta, v);
+    if (Encontrou(L.Extrai(2, "retTransp"))) ReadFields(L, schema::kRetTransp, &T.retTransp, v);
+    if (Encontrou(L.Extrai(2, "veicTransp"))) ReadFields(L, schema::kVeicTransp, &T.veicTransp, v);
     T.Reboque.Clear();
     for (int i = 1; Encontrou(L.Extrai(2, "reboque", i)); ++i)
-        LerCampos(L, schema::kVeicTransp, &T.Reboque.New(), v);
+        ReadFields(L, schema::kVeicTransp, &T.Reboque.New(), v);
     T.Vol.Clear();
     for (int i = 1; Encontrou(L.Extrai(2, "vol", i)); ++i) {
         TVolCollectionItem& vol = T.Vol.New();
-        LerCampos(L, schema::kVol, &vol, v);
+        ReadFields(L, schema::kVol, &vol, v);
         vol.Lacres.Clear();
         for (int j = 1; Encontrou(L.Extrai(3, "lacres", j)); ++j)
-            LerCampos(L, schema::kLacres, &vol.Lacres.New(), v);
+            ReadFields(L, schema::kLacres, &vol.Lacres.New(), v);
     }
 }
 
@@ -480,9 +480,9 @@ void TNFeR::LerCobr()
     TLeitor& L = Leitor;
     TCobr& C = NFe->Cobr;
     L.Extrai(1, "cobr");  // holds nothing of its own; fat and dup are searched in the whole text
-    if (Encontrou(L.Extrai(1, "fat"))) LerCampos(L, schema::kFat, &C.Fat, Versao());
+    if (Encontrou(L.Extrai(1, "fat"))) ReadFields(L, schema::kFat, &C.Fat, Versao());
     C.Dup.Clear();
-    for (int i = 1; Encontrou(L.Extrai(1, "dup", i)); ++i) LerCampos(L, schema::kDup, &C.Dup.New(), Versao());
+    for (int i = 1; Encontrou(L.Extrai(1, "dup", i)); ++i) ReadFields(L, schema::kDup, &C.Dup.New(), Versao());
 }
 
 void TNFeR::LerPag()
@@ -491,12 +491,12 @@ void TNFeR::LerPag()
     TpagCollection& P = NFe->pag;
     P.Clear();
     const bool v4 = Versao() >= 4;
-    if (v4 && Encontrou(L.Extrai(1, "pag"))) LerCampos(L, schema::kTroco, &P, Versao());
+    if (v4 && Encontrou(L.Extrai(1, "pag"))) ReadFields(L, schema::kTroco, &P, Versao());
     const QByteArrayView grupo = v4 ? QByteArrayView("detPag") : QByteArrayView("pag");
     for (int i = 1; Encontrou(L.Extrai(1, grupo, i)); ++i) {
         TpagCollectionItem& p = P.New();
-        LerCampos(L, schema::kPag, &p, Versao());
-        if (Encontrou(L.Extrai(2, "card"))) LerCampos(L, schema::kPag, &p, Versao(), "card");
+        ReadFields(L, schema::kPag, &p, Versao());
+        if (Encontrou(L.Extrai(2, "card"))) ReadFields(L, schema::kPag, &p, Versao(), "card");
     }
 }
 
@@ -505,15 +505,15 @@ void TNFeR::LerInfAdic()
     TLeitor& L = Leitor;
     TInfAdic& A = NFe->InfAdic;
     const double v = Versao();
-    if (Encontrou(L.Extrai(1, "infIntermed"))) LerCampos(L, schema::kInfIntermed, &NFe->infIntermed, v);
+    if (Encontrou(L.Extrai(1, "infIntermed"))) ReadFields(L, schema::kInfIntermed, &NFe->infIntermed, v);
     if (!Encontrou(L.Extrai(1, "infAdic"))) return;
-    LerCampos(L, schema::kInfAdic, &A, v);
+    ReadFields(L, schema::kInfAdic, &A, v);
     A.obsCont.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "obsCont", i)); ++i) LerCampos(L, schema::kObs, &A.obsCont.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(2, "obsCont", i)); ++i) ReadFields(L, schema::kObs, &A.obsCont.New(), v);
     A.obsFisco.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "obsFisco", i)); ++i) LerCampos(L, schema::kObs, &A.obsFisco.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(2, "obsFisco", i)); ++i) ReadFields(L, schema::kObs, &A.obsFisco.New(), v);
     A.procRef.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "procRef", i)); ++i) LerCampos(L, schema::kProcRef, &A.procRef.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(2, "procRef", i)); ++i) ReadFields(L, schema::kProcRef, &A.procRef.New(), v);
 }
 
 void TNFeR::LerOutros()
@@ -521,22 +521,22 @@ void TNFeR::LerOutros()
     TLeitor& L = Leitor;
     TNFe& N = *NFe;
     const double v = Versao();
-    if (Encontrou(L.Extrai(1, "exporta"))) LerCampos(L, schema::kExporta, &N.exporta, v);
-    if (Encontrou(L.Extrai(1, "compra"))) LerCampos(L, schema::kCompra, &N.compra, v);
+    if (Encontrou(L.Extrai(1, "exporta"))) ReadFields(L, schema::kExporta, &N.exporta, v);
+    if (Encontrou(L.Extrai(1, "compra"))) ReadFields(L, schema::kCompra, &N.compra, v);
     if (Encontrou(L.Extrai(1, "cana"))) {
         TCana& c = N.cana;
-        LerCampos(L, schema::kCana, &c, v);
+        ReadFields(L, schema::kCana, &c, v);
         c.fordia.Clear();
-        for (int i = 1; Encontrou(L.Extrai(2, "forDia", i)); ++i) LerCampos(L, schema::kForDia, &c.fordia.New(), v);
+        for (int i = 1; Encontrou(L.Extrai(2, "forDia", i)); ++i) ReadFields(L, schema::kForDia, &c.fordia.New(), v);
         c.deduc.Clear();
-        for (int i = 1; Encontrou(L.Extrai(2, "deduc", i)); ++i) LerCampos(L, schema::kDeduc, &c.deduc.New(), v);
+        for (int i = 1; Encontrou(L.Extrai(2, "deduc", i)); ++i) ReadFields(L, schema::kDeduc, &c.deduc.New(), v);
     }
-    if (Encontrou(L.Extrai(1, "infRespTec"))) LerCampos(L, schema::kInfRespTec, &N.infRespTec, v);
+    if (Encontrou(L.Extrai(1, "infRespTec"))) ReadFields(L, schema::kInfRespTec, &N.infRespTec, v);
     L.GrupoArquivo();
     N.signature.URI = L.Atributo("URI", "Reference");
-    LerCampos(L, schema::kSignature, &N.signature, v);
+    ReadFields(L, schema::kSignature, &N.signature, v);
     if (Encontrou(L.Extrai(1, "infNFeSupl"))) {
-        LerCampos(L, schema::kInfNFeSupl, &N.infNFeSupl, v);
+        ReadFields(L, schema::kInfNFeSupl, &N.infNFeSupl, v);
         // The first CDATA markers of the QR code are not part of it.
         QString& qr = N.infNFeSupl.qrCode;
         qsizetype c = qr.indexOf(u"<![CDATA[");
@@ -549,5 +549,5 @@ void TNFeR::LerOutros()
 void TNFeR::LerProtocolo()
 {
     TLeitor& L = Leitor;
-    if (Encontrou(L.Extrai(1, "protNFe"))) LerCampos(L, schema::kProcNFe, &NFe->procNFe, Versao());
+    if (Encontrou(L.Extrai(1, "protNFe"))) ReadFields(L, schema::kProcNFe, &NFe->procNFe, Versao());
 }
