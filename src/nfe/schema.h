@@ -124,7 +124,7 @@ struct Field {
     std::array<TxtSource, 3> txt = {};
 
     const void* MemberIn(const void* group) const { return member(const_cast<void*>(group)); }
-    ReadAs ReadAsFor(ReadAs source) const { return source == ReadAs::Default ? readAs : source; }
+    constexpr ReadAs ReadAsFor(ReadAs source) const { return source == ReadAs::Default ? readAs : source; }
 };
 
 // ---- building rows ------------------------------------------------------------------
@@ -137,8 +137,8 @@ template <typename E>
 E CodeOf(QByteArrayView text)
 {
     const auto& table = CodesFor(E{});
-    for (const auto& pair : table)
-        if (SameCode(text, pair.text)) return pair.member;
+    for (const auto& pair : table)  // the length first: most entries differ in it
+        if (std::size_t(text.size()) == pair.text.size() && SameCode(text, pair.text)) return pair.member;
     return table[0].member;
 }
 
