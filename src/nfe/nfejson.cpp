@@ -15,30 +15,30 @@ constexpr double FirstDay = -693593;
 constexpr double LastDay = 2958466;
 
 // Writes the fields of one group, by its schema rows.
-void WriteGroup(JsonWriter& w, std::span<const schema::Campo> campos, const void* g)
+void WriteGroup(JsonWriter& w, std::span<const schema::Field> rows, const void* g)
 {
-    using schema::Valor;
-    for (const schema::Campo& c : campos) {
-        if (!c.nome) continue;
-        const void* m = c.Em(g);
-        w.Key(c.nome);
-        switch (c.valor) {
-        case Valor::Texto: w.String(*static_cast<const QString*>(m)); break;
-        case Valor::Inteiro: w.Int(*static_cast<const int*>(m)); break;
-        case Valor::Decimal: w.Number(*static_cast<const Decimal*>(m)); break;
-        case Valor::Double: w.Number(*static_cast<const double*>(m)); break;
-        case Valor::Data: w.DateTime(*static_cast<const TDateTime*>(m)); break;
-        case Valor::Codigo: w.String(c.codigo->texto(m)); break;
-        case Valor::Grupo:
+    using schema::Kind;
+    for (const schema::Field& f : rows) {
+        if (!f.name) continue;
+        const void* m = f.MemberIn(g);
+        w.Key(f.name);
+        switch (f.kind) {
+        case Kind::Text: w.String(*static_cast<const QString*>(m)); break;
+        case Kind::Int: w.Int(*static_cast<const int*>(m)); break;
+        case Kind::Decimal: w.Number(*static_cast<const Decimal*>(m)); break;
+        case Kind::Double: w.Number(*static_cast<const double*>(m)); break;
+        case Kind::Date: w.DateTime(*static_cast<const TDateTime*>(m)); break;
+        case Kind::Code: w.String(f.code->toText(m)); break;
+        case Kind::Group:
             w.BeginObject();
-            WriteGroup(w, c.sub, m);
+            WriteGroup(w, f.rows, m);
             w.EndObject();
             break;
-        case Valor::Lista:
+        case Kind::List:
             w.BeginArray();
-            for (int i = 0, n = c.lista->tamanho(m); i < n; ++i) {
+            for (int i = 0, n = f.list->size(m); i < n; ++i) {
                 w.BeginObject();
-                WriteGroup(w, c.sub, c.lista->item(m, i));
+                WriteGroup(w, f.rows, f.list->item(m, i));
                 w.EndObject();
             }
             w.EndArray();

@@ -3,65 +3,133 @@
 #include "base/verixaerror.h"
 #include "nfe/nfeschema.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
-using schema::CodigoDe;
+using schema::CodeOf;
 
 // A code field: the field text (decoded like any text field) converted.
 template <typename E>
 E Cod(const TLeitor& L, QByteArrayView tag)
 {
     QByteArrayView v = L.Valor(tag);
-    if (v.contains('&') || v.contains('<')) return CodigoDe<E>(leitor::DecodeFieldText(v));
-    return CodigoDe<E>(v);
+    if (v.contains('&') || v.contains('<')) return CodeOf<E>(leitor::DecodeFieldText(v));
+    return CodeOf<E>(v);
 }
 
-// The rows of a group whose XML source lies in the current group (or, with
-// `dentro`, in that sub-element, extracted by the caller) and is read in
-// `versao`: each converted into its member.
-void LerCampos(const TLeitor& L, std::span<const schema::Campo> campos, void* g, double versao,
-               std::string_view dentro = {})
+// The name of the sub-element a row's XML source lies in, as a template
+// argument: the reading of a table is laid out at compile time.
+template <std::size_t N>
+struct Inside {
+    char text[N];
+    constexpr Inside(const char (&s)[N]) { std::copy_n(s, N, text); }
+    constexpr std::string_view View() const { return {text, N - 1}; }
+};
+
+// The distinct version ranges of the XML sources of table Rows.
+template <const auto& Rows>
+inline constexpr auto kRangesOf = [] {
+    struct {
+        std::array<schema::Range, std::size(Rows)> list{};
+        std::size_t count = 0;
+    } r;
+    for (const schema::Field& f : Rows) {
+        const schema::Range x = f.xml.range;
+        std::size_t k = 0;
+        while (k < r.count && !(r.list[k].since == x.since && r.list[k].until == x.until)) ++k;
+        if (k == r.count) r.list[r.count++] = x;
+    }
+    return r;
+}();
+
+// The bit of a range of table Rows in RangeMask.
+template <const auto& Rows>
+constexpr std::uint32_t RangeBit(schema::Range x)
 {
-    using schema::Tipo;
-    for (const schema::Campo& c : campos) {
-        const schema::Xml& x = c.xml;
-        if (x.tag.empty() || x.dentro != dentro || !x.faixa.ContemXml(versao)) continue;
-        void* m = c.membro(g);
+    constexpr auto& r = kRangesOf<Rows>;
+    static_assert(r.count <= 32, "a table with more version ranges than the mask holds");
+    std::size_t k = 0;
+    while (!(r.list[k].since == x.since && r.list[k].until == x.until)) ++k;
+    return std::uint32_t(1) << k;
+}
+
+// The ranges of table Rows that hold `version`, one bit each: tested once per
+// range and read, instead of once per row.
+template <const auto& Rows>
+std::uint32_t RangeMask(double version)
+{
+    constexpr auto& r = kRangesOf<Rows>;
+    std::uint32_t mask = 0;
+    for (std::size_t k = 0; k < r.count; ++k)
+        if (r.list[k].ContainsXml(version)) mask |= std::uint32_t(1) << k;
+    return mask;
+}
+
+// Row I of table Rows, when its XML source lies in `In` and its range is in
+// `ranges` (RangeMask), converted into its member. Everything but the range
+// test and the reading itself is decided at compile time, so that a long table
+// (the ICMS one has about 60 rows) costs what a hand-written list of reads would.
+template <const auto& Rows, Inside In, std::size_t I>
+inline void ReadRow(const TLeitor& L, void* g, std::uint32_t ranges)
+{
+    using schema::ReadAs;
+    constexpr const schema::Field& f = Rows[I];
+    constexpr const schema::XmlSource& x = f.xml;
+    if constexpr (!x.tag.empty() && x.inside == In.View()) {
+        if (!(ranges & RangeBit<Rows>(x.range))) return;
+        void* m = f.member(g);
         const QByteArrayView tag(x.tag.data(), qsizetype(x.tag.size()));
-        switch (c.TipoDe(x.tipo)) {
-        case Tipo::Texto: *static_cast<QString*>(m) = L.Str(tag); break;
-        case Tipo::TextoOrig: *static_cast<QString*>(m) = L.StrOrig(tag); break;
-        case Tipo::Inteiro: *static_cast<int*>(m) = L.Int(tag); break;
-        case Tipo::InteiroEstrito:
+        constexpr ReadAs readAs = f.ReadAsFor(x.readAs);
+        if constexpr (readAs == ReadAs::Text) *static_cast<QString*>(m) = L.Str(tag);
+        else if constexpr (readAs == ReadAs::RawText) *static_cast<QString*>(m) = L.StrOrig(tag);
+        else if constexpr (readAs == ReadAs::Int) *static_cast<int*>(m) = L.Int(tag);
+        else if constexpr (readAs == ReadAs::StrictInt)
             *static_cast<int*>(m) = leitor::StrToInt(leitor::DecodeFieldText(L.Valor(tag)));
-            break;
-        case Tipo::Decimal: *static_cast<Decimal*>(m) = L.Dec(tag); break;
-        case Tipo::Double: *static_cast<double*>(m) = L.Dbl(tag); break;
-        case Tipo::Data: *static_cast<TDateTime*>(m) = L.Dat(tag); break;
-        case Tipo::DataHora: *static_cast<TDateTime*>(m) = L.DatHor(tag); break;
-        case Tipo::Hora: *static_cast<TDateTime*>(m) = L.Hor(tag); break;
-        case Tipo::Codigo: {
+        else if constexpr (readAs == ReadAs::Decimal) *static_cast<Decimal*>(m) = L.Dec(tag);
+        else if constexpr (readAs == ReadAs::Double) *static_cast<double*>(m) = L.Dbl(tag);
+        else if constexpr (readAs == ReadAs::Date) *static_cast<TDateTime*>(m) = L.Dat(tag);
+        else if constexpr (readAs == ReadAs::DateTime) *static_cast<TDateTime*>(m) = L.DatHor(tag);
+        else if constexpr (readAs == ReadAs::Time) *static_cast<TDateTime*>(m) = L.Hor(tag);
+        else if constexpr (readAs == ReadAs::Code) {
             // The field text, decoded like any text field, converted.
             const QByteArrayView v = L.Valor(tag);
-            if (v.contains('&') || v.contains('<')) c.codigo->deBytes(m, leitor::DecodeFieldText(v));
-            else c.codigo->deBytes(m, v);
-            break;
-        }
-        case Tipo::CodigoInteiro: c.codigo->deBytes(m, QByteArray::number(L.Int(tag))); break;
-        case Tipo::CodigoDecimal: c.codigo->deBytes(m, L.Dec(tag).ToString().toLatin1()); break;
-        case Tipo::NumeroTexto: *static_cast<QString*>(m) = QString::number(L.Int(tag)); break;
-        case Tipo::CnpjCpf: *static_cast<QString*>(m) = L.CNPJCPF(); break;
-        case Tipo::Atributo: *static_cast<QString*>(m) = L.Atributo(tag); break;
-        case Tipo::AtributoInteiro:
+            if (v.contains('&') || v.contains('<')) f.code->fromBytes(m, leitor::DecodeFieldText(v));
+            else f.code->fromBytes(m, v);
+        } else if constexpr (readAs == ReadAs::CodeOfInt)
+            f.code->fromBytes(m, QByteArray::number(L.Int(tag)));
+        else if constexpr (readAs == ReadAs::CodeOfDecimal)
+            f.code->fromBytes(m, L.Dec(tag).ToString().toLatin1());
+        else if constexpr (readAs == ReadAs::IntAsText) *static_cast<QString*>(m) = QString::number(L.Int(tag));
+        else if constexpr (readAs == ReadAs::CnpjCpf) *static_cast<QString*>(m) = L.CNPJCPF();
+        else if constexpr (readAs == ReadAs::Attribute) *static_cast<QString*>(m) = L.Atributo(tag);
+        else if constexpr (readAs == ReadAs::IntAttribute)
             *static_cast<int*>(m) = leitor::ParseIntDigits(L.AtributoBytes(tag));
-            break;
-        case Tipo::Padrao: break;
-        }
+        else static_assert(readAs != ReadAs::Default, "an XML source without a way to read it");
     }
+}
+
+// Rows I... of table Rows (the arguments as plain parameters, so that they
+// stay in registers across the reads).
+template <const auto& Rows, Inside In, std::size_t... I>
+void ReadRows(const TLeitor& L, void* g, std::uint32_t ranges, std::index_sequence<I...>)
+{
+    (ReadRow<Rows, In, I>(L, g, ranges), ...);
+}
+
+// The rows of table Rows whose XML source lies in the current group (or, with
+// `In`, in that sub-element, extracted by the caller) and is read in
+// `version`, in the table's order: each converted into its member.
+template <const auto& Rows, Inside In = "">
+void ReadFields(const TLeitor& L, void* g, double version)
+{
+    ReadRows<Rows, In>(L, g, RangeMask<Rows>(version), std::make_index_sequence<std::size(Rows)>{});
 }
 
 bool Encontrou(QByteArrayView grupo) { return !grupo.isEmpty(); }
@@ -121,17 +189,17 @@ void TNFeR::LerIde()
     TLeitor& L = Leitor;
     TIde& I = NFe->Ide;
     if (!Encontrou(L.Extrai(1, "ide"))) return;
-    LerCampos(L, schema::kIde, &I, Versao());
+    ReadFields<schema::kIde>(L, &I, Versao());
     if (I.cNF == 0) I.cNF = -2;
 
     // Each reference reads the groups it may hold from its own text.
     I.NFref.Clear();
     for (int i = 1; Encontrou(L.Extrai(2, "NFref", i)); ++i) {
         TNFrefCollectionItem& r = I.NFref.New();
-        LerCampos(L, schema::kNFref, &r, Versao());
-        if (!L.Valor("refNF").isEmpty()) LerCampos(L, schema::kRefNF, &r.RefNF, Versao());
-        if (!L.Valor("refNFP").isEmpty()) LerCampos(L, schema::kRefNFP, &r.RefNFP, Versao());
-        LerCampos(L, schema::kRefECF, &r.RefECF, Versao());
+        ReadFields<schema::kNFref>(L, &r, Versao());
+        if (!L.Valor("refNF").isEmpty()) ReadFields<schema::kRefNF>(L, &r.RefNF, Versao());
+        if (!L.Valor("refNFP").isEmpty()) ReadFields<schema::kRefNFP>(L, &r.RefNFP, Versao());
+        ReadFields<schema::kRefECF>(L, &r.RefECF, Versao());
     }
 }
 
@@ -140,7 +208,7 @@ namespace {
 // An address read without a country is in Brazil.
 void LerEndereco(const TLeitor& L, TEnderecoNFe& e, double versao)
 {
-    LerCampos(L, schema::kEndereco, &e, versao);
+    ReadFields<schema::kEndereco>(L, &e, versao);
     if (e.cPais == 0) e.cPais = 1058;
     if (e.xPais.isEmpty()) e.xPais = QStringLiteral("BRASIL");
 }
@@ -151,21 +219,21 @@ void TNFeR::LerEmit()
 {
     TLeitor& L = Leitor;
     TEmit& E = NFe->Emit;
-    if (Encontrou(L.Extrai(1, "emit"))) LerCampos(L, schema::kEmit, &E, Versao());
+    if (Encontrou(L.Extrai(1, "emit"))) ReadFields<schema::kEmit>(L, &E, Versao());
     if (Encontrou(L.Extrai(2, "enderEmit"))) LerEndereco(L, E.EnderEmit, Versao());
 }
 
 void TNFeR::LerAvulsa()
 {
     TLeitor& L = Leitor;
-    if (Encontrou(L.Extrai(1, "avulsa"))) LerCampos(L, schema::kAvulsa, &NFe->Avulsa, Versao());
+    if (Encontrou(L.Extrai(1, "avulsa"))) ReadFields<schema::kAvulsa>(L, &NFe->Avulsa, Versao());
 }
 
 void TNFeR::LerDest()
 {
     TLeitor& L = Leitor;
     TDest& D = NFe->Dest;
-    if (Encontrou(L.Extrai(1, "dest"))) LerCampos(L, schema::kDest, &D, Versao());
+    if (Encontrou(L.Extrai(1, "dest"))) ReadFields<schema::kDest>(L, &D, Versao());
     else D.indIEDest = inNaoContribuinte;
     if (Encontrou(L.Extrai(2, "enderDest"))) LerEndereco(L, D.EnderDest, Versao());
 }
@@ -173,7 +241,7 @@ void TNFeR::LerDest()
 void TNFeR::LerLocal(const char* grupo, TLocalNFe& l)
 {
     TLeitor& L = Leitor;
-    if (Encontrou(L.Extrai(1, grupo))) LerCampos(L, schema::kLocal, &l, Versao());
+    if (Encontrou(L.Extrai(1, grupo))) ReadFields<schema::kLocal>(L, &l, Versao());
 }
 
 void TNFeR::LerAutXML()
@@ -181,7 +249,7 @@ void TNFeR::LerAutXML()
     TLeitor& L = Leitor;
     NFe->autXML.Clear();
     for (int i = 1; Encontrou(L.Extrai(1, "autXML", i)); ++i)
-        LerCampos(L, schema::kAutXML, &NFe->autXML.New(), Versao());
+        ReadFields<schema::kAutXML>(L, &NFe->autXML.New(), Versao());
 }
 
 // ---- items ---------------------------------------------------------------------
@@ -338,15 +406,15 @@ void TNFeR::LerItens()
 void TNFeR::LerItem(TDetCollectionItem& det)
 {
     TLeitor& L = Leitor;
-    LerCampos(L, schema::kDet, &det, Versao());
+    ReadFields<schema::kDet>(L, &det, Versao());
     if (Encontrou(L.Extrai(2, "prod"))) LerProd(det.Prod);
     L.Extrai(2, "imposto");
-    LerCampos(L, schema::kImposto, &det.Imposto, Versao());
+    ReadFields<schema::kImposto>(L, &det.Imposto, Versao());
     LerImposto(det.Imposto);
-    if (Encontrou(L.Extrai(2, "impostoDevol"))) LerCampos(L, schema::kDet, &det, Versao(), "impostoDevol");
+    if (Encontrou(L.Extrai(2, "impostoDevol"))) ReadFields<schema::kDet, "impostoDevol">(L, &det, Versao());
     if (Encontrou(L.Extrai(2, "obsItem"))) {
-        if (Encontrou(L.Extrai(3, "obsCont"))) LerCampos(L, schema::kObs, &det.obsCont, Versao());
-        if (Encontrou(L.Extrai(3, "obsFisco"))) LerCampos(L, schema::kObs, &det.obsFisco, Versao());
+        if (Encontrou(L.Extrai(3, "obsCont"))) ReadFields<schema::kObs>(L, &det.obsCont, Versao());
+        if (Encontrou(L.Extrai(3, "obsFisco"))) ReadFields<schema::kObs>(L, &det.obsFisco, Versao());
     }
 }
 
@@ -354,51 +422,51 @@ void TNFeR::LerProd(TProd& P)
 {
     TLeitor& L = Leitor;
     const double v = Versao();
-    LerCampos(L, schema::kProd, &P, v);
+    ReadFields<schema::kProd>(L, &P, v);
 
     P.NVE.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "NVE", i)); ++i) LerCampos(L, schema::kNVE, &P.NVE.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(3, "NVE", i)); ++i) ReadFields<schema::kNVE>(L, &P.NVE.New(), v);
 
     P.DI.Clear();
     for (int i = 1; Encontrou(L.Extrai(3, "DI", i)); ++i) {
         TDICollectionItem& d = P.DI.New();
-        LerCampos(L, schema::kDI, &d, v);
+        ReadFields<schema::kDI>(L, &d, v);
         d.adi.Clear();
-        for (int j = 1; Encontrou(L.Extrai(4, "adi", j)); ++j) LerCampos(L, schema::kAdi, &d.adi.New(), v);
+        for (int j = 1; Encontrou(L.Extrai(4, "adi", j)); ++j) ReadFields<schema::kAdi>(L, &d.adi.New(), v);
     }
 
     P.detExport.Clear();
     for (int i = 1; Encontrou(L.Extrai(3, "detExport", i)); ++i) {
         TdetExportCollectionItem& x = P.detExport.New();
-        LerCampos(L, schema::kDetExport, &x, v);
-        if (Encontrou(L.Extrai(4, "exportInd"))) LerCampos(L, schema::kDetExport, &x, v, "exportInd");
+        ReadFields<schema::kDetExport>(L, &x, v);
+        if (Encontrou(L.Extrai(4, "exportInd"))) ReadFields<schema::kDetExport, "exportInd">(L, &x, v);
     }
 
     P.rastro.Clear();
     for (int i = 1; Encontrou(L.Extrai(3, "rastro", i)); ++i)
-        LerCampos(L, schema::kRastro, &P.rastro.New(), v);
+        ReadFields<schema::kRastro>(L, &P.rastro.New(), v);
 
-    if (Encontrou(L.Extrai(3, "veicProd"))) LerCampos(L, schema::kVeicProd, &P.veicProd, v);
+    if (Encontrou(L.Extrai(3, "veicProd"))) ReadFields<schema::kVeicProd>(L, &P.veicProd, v);
 
     P.med.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "med", i)); ++i) LerCampos(L, schema::kMed, &P.med.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(3, "med", i)); ++i) ReadFields<schema::kMed>(L, &P.med.New(), v);
 
     P.arma.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "arma", i)); ++i) LerCampos(L, schema::kArma, &P.arma.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(3, "arma", i)); ++i) ReadFields<schema::kArma>(L, &P.arma.New(), v);
 
     if (Encontrou(L.Extrai(3, "comb"))) {
         TComb& c = P.comb;
-        LerCampos(L, schema::kComb, &c, v);
+        ReadFields<schema::kComb>(L, &c, v);
         // UFCons of the fuel group also stands for the ICMSCons group's.
         c.ICMSCons.UFcons = c.UFcons;
         c.origComb.Clear();
         for (int i = 1; Encontrou(L.Extrai(4, "origComb", i)); ++i)
-            LerCampos(L, schema::kOrigComb, &c.origComb.New(), v);
-        if (Encontrou(L.Extrai(4, "CIDE"))) LerCampos(L, schema::kCIDE, &c.CIDE, v);
-        if (Encontrou(L.Extrai(4, "encerrante"))) LerCampos(L, schema::kEncerrante, &c.encerrante, v);
-        if (Encontrou(L.Extrai(4, "ICMSComb"))) LerCampos(L, schema::kICMSComb, &c.ICMS, v);
-        if (Encontrou(L.Extrai(4, "ICMSInter"))) LerCampos(L, schema::kICMSInter, &c.ICMSInter, v);
-        if (Encontrou(L.Extrai(4, "ICMSCons"))) LerCampos(L, schema::kICMSCons, &c.ICMSCons, v);
+            ReadFields<schema::kOrigComb>(L, &c.origComb.New(), v);
+        if (Encontrou(L.Extrai(4, "CIDE"))) ReadFields<schema::kCIDE>(L, &c.CIDE, v);
+        if (Encontrou(L.Extrai(4, "encerrante"))) ReadFields<schema::kEncerrante>(L, &c.encerrante, v);
+        if (Encontrou(L.Extrai(4, "ICMSComb"))) ReadFields<schema::kICMSComb>(L, &c.ICMS, v);
+        if (Encontrou(L.Extrai(4, "ICMSInter"))) ReadFields<schema::kICMSInter>(L, &c.ICMSInter, v);
+        if (Encontrou(L.Extrai(4, "ICMSCons"))) ReadFields<schema::kICMSCons>(L, &c.ICMSCons, v);
     }
 }
 
@@ -408,7 +476,7 @@ void TNFeR::LerImposto(TImposto& T)
     const double v = Versao();
     if (Encontrou(L.Extrai(3, "ICMS"))) {
         TICMS& c = T.ICMS;
-        LerCampos(L, schema::kICMS, &c, v);
+        ReadFields<schema::kICMS>(L, &c, v);
         // The sub-group kind refines the CST: partition (ICMSPart) or repasse (ICMSST).
         if (Encontrou(L.Extrai(4, "ICMSPart"))) {
             if (c.CST == cst10) c.CST = cstPart10;
@@ -419,7 +487,7 @@ void TNFeR::LerImposto(TImposto& T)
         }
     }
 
-    if (Encontrou(L.Extrai(3, "ICMSUFDest"))) LerCampos(L, schema::kICMSUFDest, &T.ICMSUFDest, v);
+    if (Encontrou(L.Extrai(3, "ICMSUFDest"))) ReadFields<schema::kICMSUFDest>(L, &T.ICMSUFDest, v);
 
     if (Encontrou(L.Extrai(3, "IPI"))) {
         TIPI& p = T.IPI;
@@ -427,17 +495,17 @@ void TNFeR::LerImposto(TImposto& T)
         // entry, 03 for an exit; a CST in IPITrib or IPINT overrides it.
         if (NFe->Ide.tpNF == tnEntrada) p.CST = ipi53;
         else if (NFe->Ide.tpNF == tnSaida) p.CST = ipi03;
-        LerCampos(L, schema::kIPI, &p, v);
-        if (Encontrou(L.Extrai(4, "IPITrib"))) LerCampos(L, schema::kIPI, &p, v, "IPITrib");
+        ReadFields<schema::kIPI>(L, &p, v);
+        if (Encontrou(L.Extrai(4, "IPITrib"))) ReadFields<schema::kIPI, "IPITrib">(L, &p, v);
         if (Encontrou(L.Extrai(4, "IPINT"))) p.CST = Cod<TCstIpi>(L, "CST");
     }
 
-    if (Encontrou(L.Extrai(3, "II"))) LerCampos(L, schema::kII, &T.II, v);
-    if (Encontrou(L.Extrai(3, "PIS"))) LerCampos(L, schema::kPIS, &T.PIS, v);
-    if (Encontrou(L.Extrai(3, "PISST"))) LerCampos(L, schema::kPISST, &T.PISST, v);
-    if (Encontrou(L.Extrai(3, "COFINS"))) LerCampos(L, schema::kCOFINS, &T.COFINS, v);
-    if (Encontrou(L.Extrai(3, "COFINSST"))) LerCampos(L, schema::kCOFINSST, &T.COFINSST, v);
-    if (Encontrou(L.Extrai(3, "ISSQN"))) LerCampos(L, schema::kISSQN, &T.ISSQN, v);
+    if (Encontrou(L.Extrai(3, "II"))) ReadFields<schema::kII>(L, &T.II, v);
+    if (Encontrou(L.Extrai(3, "PIS"))) ReadFields<schema::kPIS>(L, &T.PIS, v);
+    if (Encontrou(L.Extrai(3, "PISST"))) ReadFields<schema::kPISST>(L, &T.PISST, v);
+    if (Encontrou(L.Extrai(3, "COFINS"))) ReadFields<schema::kCOFINS>(L, &T.COFINS, v);
+    if (Encontrou(L.Extrai(3, "COFINSST"))) ReadFields<schema::kCOFINSST>(L, &T.COFINSST, v);
+    if (Encontrou(L.Extrai(3, "ISSQN"))) ReadFields<schema::kISSQN>(L, &T.ISSQN, v);
 }
 
 // ---- totals, transport, billing, payments -----------------------------------
@@ -447,9 +515,9 @@ void TNFeR::LerTotal()
     TLeitor& L = Leitor;
     TTotal& T = NFe->Total;
     if (!Encontrou(L.Extrai(1, "total"))) return;
-    if (Encontrou(L.Extrai(2, "ICMSTot"))) LerCampos(L, schema::kICMSTot, &T.ICMSTot, Versao());
-    if (Encontrou(L.Extrai(2, "ISSQNtot"))) LerCampos(L, schema::kISSQNtot, &T.ISSQNtot, Versao());
-    if (Encontrou(L.Extrai(2, "retTrib"))) LerCampos(L, schema::kRetTrib, &T.retTrib, Versao());
+    if (Encontrou(L.Extrai(2, "ICMSTot"))) ReadFields<schema::kICMSTot>(L, &T.ICMSTot, Versao());
+    if (Encontrou(L.Extrai(2, "ISSQNtot"))) ReadFields<schema::kISSQNtot>(L, &T.ISSQNtot, Versao());
+    if (Encontrou(L.Extrai(2, "retTrib"))) ReadFields<schema::kRetTrib>(L, &T.retTrib, Versao());
 }
 
 void TNFeR::LerTransp()
@@ -458,20 +526,20 @@ void TNFeR::LerTransp()
     TTransp& T = NFe->Transp;
     const double v = Versao();
     if (!Encontrou(L.Extrai(1, "transp"))) return;
-    LerCampos(L, schema::kTransp, &T, v);
-    if (Encontrou(L.Extrai(2, "transporta"))) LerCampos(L, schema::kTransporta, &T.Transporta, v);
-    if (Encontrou(L.Extrai(2, "retTransp"))) LerCampos(L, schema::kRetTransp, &T.retTransp, v);
-    if (Encontrou(L.Extrai(2, "veicTransp"))) LerCampos(L, schema::kVeicTransp, &T.veicTransp, v);
+    ReadFields<schema::kTransp>(L, &T, v);
+    if (Encontrou(L.Extrai(2, "transporta"))) ReadFields<schema::kTransporta>(L, &T.Transporta, v);
+    if (Encontrou(L.Extrai(2, "retTransp"))) ReadFields<schema::kRetTransp>(L, &T.retTransp, v);
+    if (Encontrou(L.Extrai(2, "veicTransp"))) ReadFields<schema::kVeicTransp>(L, &T.veicTransp, v);
     T.Reboque.Clear();
     for (int i = 1; Encontrou(L.Extrai(2, "reboque", i)); ++i)
-        LerCampos(L, schema::kVeicTransp, &T.Reboque.New(), v);
+        ReadFields<schema::kVeicTransp>(L, &T.Reboque.New(), v);
     T.Vol.Clear();
     for (int i = 1; Encontrou(L.Extrai(2, "vol", i)); ++i) {
         TVolCollectionItem& vol = T.Vol.New();
-        LerCampos(L, schema::kVol, &vol, v);
+        ReadFields<schema::kVol>(L, &vol, v);
         vol.Lacres.Clear();
         for (int j = 1; Encontrou(L.Extrai(3, "lacres", j)); ++j)
-            LerCampos(L, schema::kLacres, &vol.Lacres.New(), v);
+            ReadFields<schema::kLacres>(L, &vol.Lacres.New(), v);
     }
 }
 
@@ -480,9 +548,9 @@ void TNFeR::LerCobr()
     TLeitor& L = Leitor;
     TCobr& C = NFe->Cobr;
     L.Extrai(1, "cobr");  // holds nothing of its own; fat and dup are searched in the whole text
-    if (Encontrou(L.Extrai(1, "fat"))) LerCampos(L, schema::kFat, &C.Fat, Versao());
+    if (Encontrou(L.Extrai(1, "fat"))) ReadFields<schema::kFat>(L, &C.Fat, Versao());
     C.Dup.Clear();
-    for (int i = 1; Encontrou(L.Extrai(1, "dup", i)); ++i) LerCampos(L, schema::kDup, &C.Dup.New(), Versao());
+    for (int i = 1; Encontrou(L.Extrai(1, "dup", i)); ++i) ReadFields<schema::kDup>(L, &C.Dup.New(), Versao());
 }
 
 void TNFeR::LerPag()
@@ -491,12 +559,12 @@ void TNFeR::LerPag()
     TpagCollection& P = NFe->pag;
     P.Clear();
     const bool v4 = Versao() >= 4;
-    if (v4 && Encontrou(L.Extrai(1, "pag"))) LerCampos(L, schema::kTroco, &P, Versao());
+    if (v4 && Encontrou(L.Extrai(1, "pag"))) ReadFields<schema::kTroco>(L, &P, Versao());
     const QByteArrayView grupo = v4 ? QByteArrayView("detPag") : QByteArrayView("pag");
     for (int i = 1; Encontrou(L.Extrai(1, grupo, i)); ++i) {
         TpagCollectionItem& p = P.New();
-        LerCampos(L, schema::kPag, &p, Versao());
-        if (Encontrou(L.Extrai(2, "card"))) LerCampos(L, schema::kPag, &p, Versao(), "card");
+        ReadFields<schema::kPag>(L, &p, Versao());
+        if (Encontrou(L.Extrai(2, "card"))) ReadFields<schema::kPag, "card">(L, &p, Versao());
     }
 }
 
@@ -505,15 +573,15 @@ void TNFeR::LerInfAdic()
     TLeitor& L = Leitor;
     TInfAdic& A = NFe->InfAdic;
     const double v = Versao();
-    if (Encontrou(L.Extrai(1, "infIntermed"))) LerCampos(L, schema::kInfIntermed, &NFe->infIntermed, v);
+    if (Encontrou(L.Extrai(1, "infIntermed"))) ReadFields<schema::kInfIntermed>(L, &NFe->infIntermed, v);
     if (!Encontrou(L.Extrai(1, "infAdic"))) return;
-    LerCampos(L, schema::kInfAdic, &A, v);
+    ReadFields<schema::kInfAdic>(L, &A, v);
     A.obsCont.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "obsCont", i)); ++i) LerCampos(L, schema::kObs, &A.obsCont.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(2, "obsCont", i)); ++i) ReadFields<schema::kObs>(L, &A.obsCont.New(), v);
     A.obsFisco.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "obsFisco", i)); ++i) LerCampos(L, schema::kObs, &A.obsFisco.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(2, "obsFisco", i)); ++i) ReadFields<schema::kObs>(L, &A.obsFisco.New(), v);
     A.procRef.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "procRef", i)); ++i) LerCampos(L, schema::kProcRef, &A.procRef.New(), v);
+    for (int i = 1; Encontrou(L.Extrai(2, "procRef", i)); ++i) ReadFields<schema::kProcRef>(L, &A.procRef.New(), v);
 }
 
 void TNFeR::LerOutros()
@@ -521,22 +589,22 @@ void TNFeR::LerOutros()
     TLeitor& L = Leitor;
     TNFe& N = *NFe;
     const double v = Versao();
-    if (Encontrou(L.Extrai(1, "exporta"))) LerCampos(L, schema::kExporta, &N.exporta, v);
-    if (Encontrou(L.Extrai(1, "compra"))) LerCampos(L, schema::kCompra, &N.compra, v);
+    if (Encontrou(L.Extrai(1, "exporta"))) ReadFields<schema::kExporta>(L, &N.exporta, v);
+    if (Encontrou(L.Extrai(1, "compra"))) ReadFields<schema::kCompra>(L, &N.compra, v);
     if (Encontrou(L.Extrai(1, "cana"))) {
         TCana& c = N.cana;
-        LerCampos(L, schema::kCana, &c, v);
+        ReadFields<schema::kCana>(L, &c, v);
         c.fordia.Clear();
-        for (int i = 1; Encontrou(L.Extrai(2, "forDia", i)); ++i) LerCampos(L, schema::kForDia, &c.fordia.New(), v);
+        for (int i = 1; Encontrou(L.Extrai(2, "forDia", i)); ++i) ReadFields<schema::kForDia>(L, &c.fordia.New(), v);
         c.deduc.Clear();
-        for (int i = 1; Encontrou(L.Extrai(2, "deduc", i)); ++i) LerCampos(L, schema::kDeduc, &c.deduc.New(), v);
+        for (int i = 1; Encontrou(L.Extrai(2, "deduc", i)); ++i) ReadFields<schema::kDeduc>(L, &c.deduc.New(), v);
     }
-    if (Encontrou(L.Extrai(1, "infRespTec"))) LerCampos(L, schema::kInfRespTec, &N.infRespTec, v);
+    if (Encontrou(L.Extrai(1, "infRespTec"))) ReadFields<schema::kInfRespTec>(L, &N.infRespTec, v);
     L.GrupoArquivo();
     N.signature.URI = L.Atributo("URI", "Reference");
-    LerCampos(L, schema::kSignature, &N.signature, v);
+    ReadFields<schema::kSignature>(L, &N.signature, v);
     if (Encontrou(L.Extrai(1, "infNFeSupl"))) {
-        LerCampos(L, schema::kInfNFeSupl, &N.infNFeSupl, v);
+        ReadFields<schema::kInfNFeSupl>(L, &N.infNFeSupl, v);
         // The first CDATA markers of the QR code are not part of it.
         QString& qr = N.infNFeSupl.qrCode;
         qsizetype c = qr.indexOf(u"<![CDATA[");
@@ -549,5 +617,5 @@ void TNFeR::LerOutros()
 void TNFeR::LerProtocolo()
 {
     TLeitor& L = Leitor;
-    if (Encontrou(L.Extrai(1, "protNFe"))) LerCampos(L, schema::kProcNFe, &NFe->procNFe, Versao());
+    if (Encontrou(L.Extrai(1, "protNFe"))) ReadFields<schema::kProcNFe>(L, &NFe->procNFe, Versao());
 }

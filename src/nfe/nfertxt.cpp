@@ -241,63 +241,62 @@ TDateTime ConverterHora(const QString& texto, QStringView nome)
 // read at all in the other versions.
 
 struct LeitorRegistrosTXT {
-    using Faixa = schema::Faixa;
-    static constexpr Faixa Sempre{};
+    using Range = schema::Range;
 
     // A field of a record: the row, its source, the way from the record's
     // group to the row's group.
-    struct CampoLido {
-        std::vector<void* (*)(void*)> caminho;
-        const schema::Campo* campo;
-        const schema::Txt* fonte;
+    struct RecordField {
+        std::vector<void* (*)(void*)> path;
+        const schema::Field* row;
+        const schema::TxtSource* source;
         QString tag;   // layout name in upper case
-        QString nome;  // layout name as written, for error texts
+        QString name;  // layout name as written, for error texts
     };
 
     struct Registro {
         QStringList ids;
-        Faixa faixa;
+        Range range;
         std::function<void*(TNFe&)> alvo;
-        std::vector<CampoLido> campos;
+        std::vector<RecordField> fields;
         std::function<void(void*)> depois;
     };
 
-    static void Coletar(std::span<const schema::Campo> campos, std::string_view id,
-                        std::vector<void* (*)(void*)>& caminho, std::vector<CampoLido>& out)
+    static void Collect(std::span<const schema::Field> rows, std::string_view id,
+                        std::vector<void* (*)(void*)>& path, std::vector<RecordField>& out)
     {
-        for (const schema::Campo& c : campos) {
-            if (c.valor == schema::Valor::Grupo) {
-                caminho.push_back(c.membro);
-                Coletar(c.sub, id, caminho, out);
-                caminho.pop_back();
+        for (const schema::Field& f : rows) {
+            if (f.kind == schema::Kind::Group) {
+                path.push_back(f.member);
+                Collect(f.rows, id, path, out);
+                path.pop_back();
                 continue;
             }
-            for (const schema::Txt& t : c.txt) {
-                if (t.registros.empty() || !t.NoRegistro(id)) continue;
-                const QString nome = QString::fromLatin1(t.campo.data(), qsizetype(t.campo.size()));
-                out.push_back({caminho, &c, &t, nome.toUpper(), nome});
+            for (const schema::TxtSource& t : f.txt) {
+                if (t.records.empty() || !t.InRecord(id)) continue;
+                const QString name = QString::fromLatin1(t.field.data(), qsizetype(t.field.size()));
+                out.push_back({path, &f, &t, name.toUpper(), name});
             }
         }
     }
 
     // The record's rows converted from the fields' texts into the group.
-    static void Guardar(const CampoLido& f, void* g, const QString& t)
+    static void Store(const RecordField& f, void* g, const QString& t)
     {
-        using schema::Tipo;
-        for (auto passo : f.caminho) g = passo(g);
-        void* m = f.campo->membro(g);
-        const QStringView n = f.nome;
-        switch (f.campo->TipoDe(f.fonte->tipo)) {
-        case Tipo::Texto: *static_cast<QString*>(m) = ConverterTexto(t); break;
-        case Tipo::TextoOrig: *static_cast<QString*>(m) = t; break;
-        case Tipo::Inteiro: *static_cast<int*>(m) = ConverterInteiro<int>(t, n); break;
-        case Tipo::Decimal: *static_cast<Decimal*>(m) = ConverterDecimal(t, n); break;
-        case Tipo::Double: *static_cast<double*>(m) = ConverterDouble(t, n); break;
-        case Tipo::Data: *static_cast<TDateTime*>(m) = ConverterData(t, n); break;
-        case Tipo::DataHora: *static_cast<TDateTime*>(m) = ConverterDataHora(t, n); break;
-        case Tipo::Hora: *static_cast<TDateTime*>(m) = ConverterHora(t, n); break;
-        case Tipo::Codigo: f.campo->codigo->deTexto(m, ConverterTexto(t)); break;
-        case Tipo::NumeroTexto:
+        using schema::ReadAs;
+        for (auto step : f.path) g = step(g);
+        void* m = f.row->member(g);
+        const QStringView n = f.name;
+        switch (f.row->ReadAsFor(f.source->readAs)) {
+        case ReadAs::Text: *static_cast<QString*>(m) = ConverterTexto(t); break;
+        case ReadAs::RawText: *static_cast<QString*>(m) = t; break;
+        case ReadAs::Int: *static_cast<int*>(m) = ConverterInteiro<int>(t, n); break;
+        case ReadAs::Decimal: *static_cast<Decimal*>(m) = ConverterDecimal(t, n); break;
+        case ReadAs::Double: *static_cast<double*>(m) = ConverterDouble(t, n); break;
+        case ReadAs::Date: *static_cast<TDateTime*>(m) = ConverterData(t, n); break;
+        case ReadAs::DateTime: *static_cast<TDateTime*>(m) = ConverterDataHora(t, n); break;
+        case ReadAs::Time: *static_cast<TDateTime*>(m) = ConverterHora(t, n); break;
+        case ReadAs::Code: f.row->code->fromText(m, ConverterTexto(t)); break;
+        case ReadAs::IntAsText:
             *static_cast<QString*>(m) = QString::number(ConverterInteiro<int>(t, n));
             break;
         default: Q_ASSERT(!"a TXT source of an XML-only kind"); break;
@@ -305,17 +304,17 @@ struct LeitorRegistrosTXT {
     }
 
     template <class Alvo, class G = std::remove_reference_t<std::invoke_result_t<Alvo&, TNFe&>>>
-    static Registro R(std::initializer_list<const char*> ids, Alvo alvo, std::span<const schema::Campo> tabela,
-                      std::type_identity_t<std::function<void(G&)>> depois = {}, Faixa faixa = Sempre)
+    static Registro R(std::initializer_list<const char*> ids, Alvo alvo, std::span<const schema::Field> tabela,
+                      std::type_identity_t<std::function<void(G&)>> depois = {}, Range range = schema::Always)
     {
         Registro r;
         for (const char* id : ids)
             r.ids << QString::fromLatin1(id).toUpper();
-        r.faixa = faixa;
+        r.range = range;
         r.alvo = [alvo](TNFe& n) -> void* { return &alvo(n); };
-        std::vector<void* (*)(void*)> caminho;
+        std::vector<void* (*)(void*)> path;
         const QByteArray primeiro = r.ids.first().toLatin1();
-        Coletar(tabela, std::string_view(primeiro.constData(), std::size_t(primeiro.size())), caminho, r.campos);
+        Collect(tabela, std::string_view(primeiro.constData(), std::size_t(primeiro.size())), path, r.fields);
         if (depois)
             r.depois = [depois](void* g) { depois(*static_cast<G*>(g)); };
         return r;
@@ -324,9 +323,9 @@ struct LeitorRegistrosTXT {
     static void Ler(const Registro& r, TNFeRTXT& leitor, TNFe& nfe)
     {
         void* g = r.alvo(nfe);
-        for (const CampoLido& c : r.campos)
-            if (c.fonte->faixa.Contem(leitor.FVersao))
-                Guardar(c, g, leitor.TextoCampo(c.tag));
+        for (const RecordField& f : r.fields)
+            if (f.source->range.Contains(leitor.FVersao))
+                Store(f, g, leitor.TextoCampo(f.tag));
         if (r.depois)
             r.depois(g);
     }
@@ -467,7 +466,7 @@ std::vector<LeitorRegistrosTXT::Registro> LeitorRegistrosTXT::Tabela()
     t.push_back(R({"Y07"}, [](NF& n) -> TDupCollectionItem& { return n.Cobr.Dup.New(); }, kDup));
     auto novoPag = [](NF& n) -> TpagCollectionItem& { return n.pag.New(); };
     // Before 4.00 one YA record is one payment with its card; from 4.00 on YA only opens the group.
-    t.push_back(R({"YA"}, novoPag, kPag, {}, Antes400));
+    t.push_back(R({"YA"}, novoPag, kPag, {}, Before400));
     t.push_back(R({"YA01"}, novoPag, kPag));
     t.push_back(R({"YA04"}, [](NF& n) -> TpagCollectionItem& {
         TpagCollectionItem& p = Ultimo(n.pag, "YA01");
@@ -631,7 +630,7 @@ void TNFeRTXT::LerRegistro(const QString& Registro)
         return;
     const auto& indice = IndiceRegistros();
     const auto it = indice.constFind(FID);
-    if (it == indice.cend() || !(*it)->faixa.Contem(FVersao))
+    if (it == indice.cend() || !(*it)->range.Contains(FVersao))
         return;
     FRegistroLayout = FLayout->Registro(FID);
     FCampos = Registro.split(u'|');

@@ -17,73 +17,73 @@
 //
 //   F<&TGroup::member[, kind]>("model name", {XML tag[, versions[, inside[, kind]]]},
 //                              {"TXT records", "field"[, versions[, kind]]} ...)
-//   Outra<&TGroup::member, kind>(...)  the same member from another tag or kind
+//   Also<&TGroup::member, kind>(...)  the same member from another tag or kind
 //   G<&TGroup::group>("name", kRows)   an owned group;  L<...> an owned list
 
 namespace schema {
 
-using K = Tipo;
+using K = ReadAs;
 
 // ---- identification ----------------------------------------------------------
 
-inline constexpr Campo kInfNFe[] = {
+inline constexpr Field kInfNFe[] = {
     F<&TInfNFe::ID>("ID"),          // attribute Id, checked by each reader
     F<&TInfNFe::Versao>("Versao"),  // attribute versao, checked by each reader
 };
 
-inline constexpr Campo kRefNF[] = {
+inline constexpr Field kRefNF[] = {
     F<&TRefNF::cUF>("cUF", {"cUF"}, {"BA03", "cUF"}),
-    F<&TRefNF::AAMM>("AAMM", {"AAMM", Sempre, {}, K::TextoOrig}, {"BA03", "AAMM", Sempre, K::TextoOrig}),
-    F<&TRefNF::CNPJ>("CNPJ", {"CNPJ", Sempre, {}, K::TextoOrig}, {"BA03", "CNPJ", Sempre, K::TextoOrig}),
+    F<&TRefNF::AAMM>("AAMM", {"AAMM", Always, {}, K::RawText}, {"BA03", "AAMM", Always, K::RawText}),
+    F<&TRefNF::CNPJ>("CNPJ", {"CNPJ", Always, {}, K::RawText}, {"BA03", "CNPJ", Always, K::RawText}),
     F<&TRefNF::modelo>("modelo", {"mod"}, {"BA03", "Mod"}),
     F<&TRefNF::serie>("serie", {"serie"}, {"BA03", "serie"}),
     F<&TRefNF::nNF>("nNF", {"nNF"}, {"BA03", "nNF"}),
 };
 
-inline constexpr Campo kRefNFP[] = {
+inline constexpr Field kRefNFP[] = {
     F<&TRefNFP::cUF>("cUF", {"cUF"}, {"BA10", "cUF"}),
-    F<&TRefNFP::AAMM>("AAMM", {"AAMM", Sempre, {}, K::TextoOrig}, {"BA10", "AAMM", Sempre, K::TextoOrig}),
-    F<&TRefNFP::CNPJCPF>("CNPJCPF", {"CNPJ", Sempre, {}, K::CnpjCpf},
-                         {"BA13", "CNPJ", Sempre, K::TextoOrig}, {"BA14", "CPF", Sempre, K::TextoOrig}),
-    F<&TRefNFP::IE>("IE", {"IE", Sempre, {}, K::TextoOrig}, {"BA10", "IE"}),
-    F<&TRefNFP::modelo, K::NumeroTexto>("modelo", {"mod"}, {"BA10", "Mod"}),
+    F<&TRefNFP::AAMM>("AAMM", {"AAMM", Always, {}, K::RawText}, {"BA10", "AAMM", Always, K::RawText}),
+    F<&TRefNFP::CNPJCPF>("CNPJCPF", {"CNPJ", Always, {}, K::CnpjCpf},
+                         {"BA13", "CNPJ", Always, K::RawText}, {"BA14", "CPF", Always, K::RawText}),
+    F<&TRefNFP::IE>("IE", {"IE", Always, {}, K::RawText}, {"BA10", "IE"}),
+    F<&TRefNFP::modelo, K::IntAsText>("modelo", {"mod"}, {"BA10", "Mod"}),
     F<&TRefNFP::serie>("serie", {"serie"}, {"BA10", "serie"}),
     F<&TRefNFP::nNF>("nNF", {"nNF"}, {"BA10", "nNF"}),
 };
 
-inline constexpr Campo kRefECF[] = {
+inline constexpr Field kRefECF[] = {
     F<&TRefECF::modelo>("modelo", {"mod"}, {"BA20", "mod"}),
     F<&TRefECF::nECF>("nECF", {"nECF"}, {"BA20", "nECF"}),
     F<&TRefECF::nCOO>("nCOO", {"nCOO"}, {"BA20", "nCOO"}),
 };
 
-inline constexpr Campo kNFref[] = {
-    F<&TNFrefCollectionItem::refNFe>("refNFe", {"refNFe", Sempre, {}, K::TextoOrig},
-                                     {"BA02", "refNFe", Sempre, K::TextoOrig}),
-    F<&TNFrefCollectionItem::refNFeSig>("refNFeSig", {"refNFeSig", Sempre, {}, K::TextoOrig}),
-    F<&TNFrefCollectionItem::refCTe>("refCTe", {"refCTe", Sempre, {}, K::TextoOrig},
-                                     {"BA10", "refCTe", Desde310, K::TextoOrig},
-                                     {"B20I", "refCTe", Sempre, K::TextoOrig}),
+inline constexpr Field kNFref[] = {
+    F<&TNFrefCollectionItem::refNFe>("refNFe", {"refNFe", Always, {}, K::RawText},
+                                     {"BA02", "refNFe", Always, K::RawText}),
+    F<&TNFrefCollectionItem::refNFeSig>("refNFeSig", {"refNFeSig", Always, {}, K::RawText}),
+    F<&TNFrefCollectionItem::refCTe>("refCTe", {"refCTe", Always, {}, K::RawText},
+                                     {"BA10", "refCTe", Since310, K::RawText},
+                                     {"B20I", "refCTe", Always, K::RawText}),
     G<&TNFrefCollectionItem::RefNF>("RefNF", kRefNF),
     G<&TNFrefCollectionItem::RefNFP>("RefNFP", kRefNFP),
     G<&TNFrefCollectionItem::RefECF>("RefECF", kRefECF),
 };
 
-inline constexpr Campo kIde[] = {
+inline constexpr Field kIde[] = {
     F<&TIde::cUF>("cUF", {"cUF"}, {"B", "cUF"}),
     F<&TIde::cNF>("cNF", {"cNF"}, {"B", "cNF"}),
     F<&TIde::natOp>("natOp", {"natOp"}, {"B", "NatOp"}),
-    F<&TIde::indPag>("indPag", {"indPag"}, {"B", "indPag", Antes400}),
+    F<&TIde::indPag>("indPag", {"indPag"}, {"B", "indPag", Before400}),
     F<&TIde::modelo>("modelo", {"mod"}, {"B", "mod"}),
     F<&TIde::serie>("serie", {"serie"}, {"B", "serie"}),
     F<&TIde::nNF>("nNF", {"nNF"}, {"B", "nNF"}),
-    F<&TIde::dEmi, K::Data>("dEmi", {"dEmi", Antes300}, {"B", "dEmi", Antes310}),
-    Outra<&TIde::dEmi, K::DataHora>({"dhEmi", Desde300}, {"B", "dhEmi", Desde310}),
-    F<&TIde::dSaiEnt, K::Data>("dSaiEnt", {"dSaiEnt", Antes300}, {"B", "dSaiEnt", Antes310}),
-    Outra<&TIde::dSaiEnt, K::DataHora>({"dhSaiEnt", Desde300}, {"B", "dhSaiEnt", Desde310}),
-    F<&TIde::hSaiEnt, K::Hora>("hSaiEnt", {"hSaiEnt", Antes300}, {"B", "hSaiEnt", Antes310}),
+    F<&TIde::dEmi, K::Date>("dEmi", {"dEmi", Before300}, {"B", "dEmi", Before310}),
+    Also<&TIde::dEmi, K::DateTime>({"dhEmi", Since300}, {"B", "dhEmi", Since310}),
+    F<&TIde::dSaiEnt, K::Date>("dSaiEnt", {"dSaiEnt", Before300}, {"B", "dSaiEnt", Before310}),
+    Also<&TIde::dSaiEnt, K::DateTime>({"dhSaiEnt", Since300}, {"B", "dhSaiEnt", Since310}),
+    F<&TIde::hSaiEnt, K::Time>("hSaiEnt", {"hSaiEnt", Before300}, {"B", "hSaiEnt", Before310}),
     F<&TIde::tpNF>("tpNF", {"tpNF"}, {"B", "tpNF"}),
-    F<&TIde::idDest>("idDest", {"idDest", Desde300}, {"B", "idDest"}),
+    F<&TIde::idDest>("idDest", {"idDest", Since300}, {"B", "idDest"}),
     F<&TIde::cMunFG>("cMunFG", {"cMunFG"}, {"B", "cMunFG"}),
     L<&TIde::NFref>("NFref", kNFref),
     F<&TIde::tpImp>("tpImp", {"tpImp"}, {"B", "tpImp"}),
@@ -91,19 +91,19 @@ inline constexpr Campo kIde[] = {
     F<&TIde::cDV>("cDV", {"cDV"}, {"B", "CDV"}),
     F<&TIde::tpAmb>("tpAmb", {"tpAmb"}, {"B", "tpAmb"}),
     F<&TIde::finNFe>("finNFe", {"finNFe"}, {"B", "finNFe"}),
-    F<&TIde::indFinal>("indFinal", {"indFinal", Desde300}, {"B", "indFinal"}),
-    F<&TIde::indPres>("indPres", {"indPres", Desde300}, {"B", "indPres"}),
-    F<&TIde::indIntermed>("indIntermed", {"indIntermed", Desde400}),
+    F<&TIde::indFinal>("indFinal", {"indFinal", Since300}, {"B", "indFinal"}),
+    F<&TIde::indPres>("indPres", {"indPres", Since300}, {"B", "indPres"}),
+    F<&TIde::indIntermed>("indIntermed", {"indIntermed", Since400}),
     F<&TIde::procEmi>("procEmi", {"procEmi"}, {"B", "procEmi"}),
     F<&TIde::verProc>("verProc", {"verProc"}, {"B", "verProc"}),
-    F<&TIde::dhCont, K::DataHora>("dhCont", {"dhCont"}, {"B", "dhCont"}),
+    F<&TIde::dhCont, K::DateTime>("dhCont", {"dhCont"}, {"B", "dhCont"}),
     F<&TIde::xJust>("xJust", {"xJust"}, {"B", "xJust"}),
 };
 
 // ---- parties -------------------------------------------------------------------
 
 // enderEmit (record C05) and enderDest (record E05).
-inline constexpr Campo kEndereco[] = {
+inline constexpr Field kEndereco[] = {
     F<&TEnderecoNFe::xLgr>("xLgr", {"xLgr"}, {"C05 E05", "XLgr"}),
     F<&TEnderecoNFe::nro>("nro", {"nro"}, {"C05 E05", "Nro"}),
     F<&TEnderecoNFe::xCpl>("xCpl", {"xCpl"}, {"C05 E05", "XCpl"}),
@@ -117,8 +117,8 @@ inline constexpr Campo kEndereco[] = {
     F<&TEnderecoNFe::fone>("fone", {"fone"}, {"C05 E05", "Fone"}),
 };
 
-inline constexpr Campo kEmit[] = {
-    F<&TEmit::CNPJCPF>("CNPJCPF", {"CNPJ", Sempre, {}, K::CnpjCpf}, {"C02", "CNPJ"}, {"C02A", "CPF"}),
+inline constexpr Field kEmit[] = {
+    F<&TEmit::CNPJCPF>("CNPJCPF", {"CNPJ", Always, {}, K::CnpjCpf}, {"C02", "CNPJ"}, {"C02A", "CPF"}),
     F<&TEmit::xNome>("xNome", {"xNome"}, {"C", "XNome"}),
     F<&TEmit::xFant>("xFant", {"xFant"}, {"C", "XFant"}),
     G<&TEmit::EnderEmit>("EnderEmit", kEndereco),
@@ -129,7 +129,7 @@ inline constexpr Campo kEmit[] = {
     F<&TEmit::CRT>("CRT", {"CRT"}, {"C", "CRT"}),
 };
 
-inline constexpr Campo kAvulsa[] = {
+inline constexpr Field kAvulsa[] = {
     F<&TAvulsa::CNPJ>("CNPJ", {"CNPJ"}, {"D", "CNPJ"}),
     F<&TAvulsa::xOrgao>("xOrgao", {"xOrgao"}, {"D", "XOrgao"}),
     F<&TAvulsa::matr>("matr", {"matr"}, {"D", "Matr"}),
@@ -137,27 +137,27 @@ inline constexpr Campo kAvulsa[] = {
     F<&TAvulsa::fone>("fone", {"fone"}, {"D", "Fone"}),
     F<&TAvulsa::UF>("UF", {"UF"}, {"D", "UF"}),
     F<&TAvulsa::nDAR>("nDAR", {"nDAR"}, {"D", "NDAR"}),
-    F<&TAvulsa::dEmi, K::Data>("dEmi", {"dEmi"}, {"D", "DEmi"}),
+    F<&TAvulsa::dEmi, K::Date>("dEmi", {"dEmi"}, {"D", "DEmi"}),
     F<&TAvulsa::vDAR>("vDAR", {"vDAR"}, {"D", "VDAR"}),
     F<&TAvulsa::repEmi>("repEmi", {"repEmi"}, {"D", "RepEmi"}),
-    F<&TAvulsa::dPag, K::Data>("dPag", {"dPag"}, {"D", "DPag"}),
+    F<&TAvulsa::dPag, K::Date>("dPag", {"dPag"}, {"D", "DPag"}),
 };
 
-inline constexpr Campo kDest[] = {
-    F<&TDest::CNPJCPF>("CNPJCPF", {"CNPJ", Sempre, {}, K::CnpjCpf}, {"E02", "CNPJ"}, {"E03", "CPF"}),
-    F<&TDest::idEstrangeiro>("idEstrangeiro", {"idEstrangeiro", Desde300}, {"E03A", "idEstrangeiro"}),
+inline constexpr Field kDest[] = {
+    F<&TDest::CNPJCPF>("CNPJCPF", {"CNPJ", Always, {}, K::CnpjCpf}, {"E02", "CNPJ"}, {"E03", "CPF"}),
+    F<&TDest::idEstrangeiro>("idEstrangeiro", {"idEstrangeiro", Since300}, {"E03A", "idEstrangeiro"}),
     F<&TDest::xNome>("xNome", {"xNome"}, {"E", "XNome"}),
     G<&TDest::EnderDest>("EnderDest", kEndereco),
-    F<&TDest::indIEDest>("indIEDest", {"indIEDest", Desde300}, {"E", "indIEDest"}),
+    F<&TDest::indIEDest>("indIEDest", {"indIEDest", Since300}, {"E", "indIEDest"}),
     F<&TDest::IE>("IE", {"IE"}, {"E", "IE"}),
     F<&TDest::ISUF>("ISUF", {"ISUF"}, {"E", "ISUF"}),
-    F<&TDest::IM>("IM", {"IM", Desde300}, {"E", "IM"}),
+    F<&TDest::IM>("IM", {"IM", Since300}, {"E", "IM"}),
     F<&TDest::Email>("Email", {"email"}, {"E", "EMAIL"}),
 };
 
 // retirada (records F...) and entrega (records G...).
-inline constexpr Campo kLocal[] = {
-    F<&TLocalNFe::CNPJCPF>("CNPJCPF", {"CNPJ", Sempre, {}, K::CnpjCpf}, {"F G", "CNPJ", So110},
+inline constexpr Field kLocal[] = {
+    F<&TLocalNFe::CNPJCPF>("CNPJCPF", {"CNPJ", Always, {}, K::CnpjCpf}, {"F G", "CNPJ", Only110},
                            {"F02 G02", "CNPJ"}, {"F02A G02A", "CPF"}),
     F<&TLocalNFe::xNome>("xNome", {"xNome"}, {"F02B G02B", "XNome"}),
     F<&TLocalNFe::xLgr>("xLgr", {"xLgr"}, {"F G", "XLgr"}),
@@ -175,14 +175,14 @@ inline constexpr Campo kLocal[] = {
     F<&TLocalNFe::IE>("IE", {"IE"}, {"F G", "IE"}),
 };
 
-inline constexpr Campo kAutXML[] = {
-    F<&TautXMLCollectionItem::CNPJCPF>("CNPJCPF", {"CNPJ", Sempre, {}, K::CnpjCpf}, {"GA02", "CNPJ"},
+inline constexpr Field kAutXML[] = {
+    F<&TautXMLCollectionItem::CNPJCPF>("CNPJCPF", {"CNPJ", Always, {}, K::CnpjCpf}, {"GA02", "CNPJ"},
                                        {"GA03", "CPF"}),
 };
 
 // ---- items: product --------------------------------------------------------------
 
-inline constexpr Campo kAdi[] = {
+inline constexpr Field kAdi[] = {
     F<&TAdiCollectionItem::nAdicao>("nAdicao", {"nAdicao"}, {"I25", "NAdicao"}),
     F<&TAdiCollectionItem::nSeqAdi>("nSeqAdi", {"nSeqAdic"}, {"I25", "NSeqAdic"}),
     F<&TAdiCollectionItem::cFabricante>("cFabricante", {"cFabricante"}, {"I25", "CFabricante"}),
@@ -190,43 +190,43 @@ inline constexpr Campo kAdi[] = {
     F<&TAdiCollectionItem::nDraw>("nDraw", {"nDraw"}, {"I25", "nDraw"}),
 };
 
-inline constexpr Campo kDI[] = {
+inline constexpr Field kDI[] = {
     F<&TDICollectionItem::nDi>("nDi", {"nDI"}, {"I18", "NDI"}),
-    F<&TDICollectionItem::dDi, K::Data>("dDi", {"dDI"}, {"I18", "DDI"}),
+    F<&TDICollectionItem::dDi, K::Date>("dDi", {"dDI"}, {"I18", "DDI"}),
     F<&TDICollectionItem::xLocDesemb>("xLocDesemb", {"xLocDesemb"}, {"I18", "XLocDesemb"}),
     F<&TDICollectionItem::UFDesemb>("UFDesemb", {"UFDesemb"}, {"I18", "UFDesemb"}),
-    F<&TDICollectionItem::dDesemb, K::Data>("dDesemb", {"dDesemb"}, {"I18", "DDesemb"}),
-    F<&TDICollectionItem::tpViaTransp>("tpViaTransp", {"tpViaTransp", Sempre, {}, K::CodigoInteiro},
+    F<&TDICollectionItem::dDesemb, K::Date>("dDesemb", {"dDesemb"}, {"I18", "DDesemb"}),
+    F<&TDICollectionItem::tpViaTransp>("tpViaTransp", {"tpViaTransp", Always, {}, K::CodeOfInt},
                                        {"I18", "tpViaTransp"}),
-    F<&TDICollectionItem::vAFRMM>("vAFRMM", {"vAFRMM"}, {"I18", "vAFRMM", Desde310}),
-    F<&TDICollectionItem::tpIntermedio>("tpIntermedio", {"tpIntermedio", Sempre, {}, K::CodigoInteiro},
-                                        {"I18", "tpIntermedio", Desde310}),
-    F<&TDICollectionItem::CNPJ>("CNPJ", {"CNPJ", Sempre, {}, K::CnpjCpf}, {"I18", "CNPJ", Desde310}),
-    F<&TDICollectionItem::UFTerceiro>("UFTerceiro", {"UFTerceiro"}, {"I18", "UFTerceiro", Desde310}),
+    F<&TDICollectionItem::vAFRMM>("vAFRMM", {"vAFRMM"}, {"I18", "vAFRMM", Since310}),
+    F<&TDICollectionItem::tpIntermedio>("tpIntermedio", {"tpIntermedio", Always, {}, K::CodeOfInt},
+                                        {"I18", "tpIntermedio", Since310}),
+    F<&TDICollectionItem::CNPJ>("CNPJ", {"CNPJ", Always, {}, K::CnpjCpf}, {"I18", "CNPJ", Since310}),
+    F<&TDICollectionItem::UFTerceiro>("UFTerceiro", {"UFTerceiro"}, {"I18", "UFTerceiro", Since310}),
     F<&TDICollectionItem::cExportador>("cExportador", {"cExportador"}, {"I18", "CExportador"}),
     L<&TDICollectionItem::adi>("adi", kAdi),
 };
 
-inline constexpr Campo kNVE[] = {
+inline constexpr Field kNVE[] = {
     F<&TNVECollectionItem::NVE>("NVE", {"NVE"}, {"I05A", "NVE"}),
 };
 
-inline constexpr Campo kDetExport[] = {
+inline constexpr Field kDetExport[] = {
     F<&TdetExportCollectionItem::nDraw>("nDraw", {"nDraw"}, {"I50", "nDraw"}),
-    F<&TdetExportCollectionItem::nRE>("nRE", {"nRE", Sempre, "exportInd"}, {"I52", "nRE"}),
-    F<&TdetExportCollectionItem::chNFe>("chNFe", {"chNFe", Sempre, "exportInd"}, {"I52", "chNFe"}),
-    F<&TdetExportCollectionItem::qExport>("qExport", {"qExport", Sempre, "exportInd"}, {"I52", "qExport"}),
+    F<&TdetExportCollectionItem::nRE>("nRE", {"nRE", Always, "exportInd"}, {"I52", "nRE"}),
+    F<&TdetExportCollectionItem::chNFe>("chNFe", {"chNFe", Always, "exportInd"}, {"I52", "chNFe"}),
+    F<&TdetExportCollectionItem::qExport>("qExport", {"qExport", Always, "exportInd"}, {"I52", "qExport"}),
 };
 
-inline constexpr Campo kRastro[] = {
+inline constexpr Field kRastro[] = {
     F<&TrastroCollectionItem::nLote>("nLote", {"nLote"}, {"I80", "nLote"}),
     F<&TrastroCollectionItem::qLote>("qLote", {"qLote"}, {"I80", "qLote"}),
-    F<&TrastroCollectionItem::dFab, K::Data>("dFab", {"dFab"}, {"I80", "dFab"}),
-    F<&TrastroCollectionItem::dVal, K::Data>("dVal", {"dVal"}, {"I80", "dVal"}),
+    F<&TrastroCollectionItem::dFab, K::Date>("dFab", {"dFab"}, {"I80", "dFab"}),
+    F<&TrastroCollectionItem::dVal, K::Date>("dVal", {"dVal"}, {"I80", "dVal"}),
     F<&TrastroCollectionItem::cAgreg>("cAgreg", {"cAgreg"}, {"I80", "cAgreg"}),
 };
 
-inline constexpr Campo kVeicProd[] = {
+inline constexpr Field kVeicProd[] = {
     F<&TveicProd::tpOP>("tpOP", {"tpOP"}, {"JA", "tpOp"}),
     F<&TveicProd::chassi>("chassi", {"chassi"}, {"JA", "chassi"}),
     F<&TveicProd::cCor>("cCor", {"cCor"}, {"JA", "cCor"}),
@@ -253,49 +253,49 @@ inline constexpr Campo kVeicProd[] = {
     F<&TveicProd::tpRest>("tpRest", {"tpRest"}, {"JA", "tpRest"}),
 };
 
-inline constexpr Campo kMed[] = {
-    F<&TMedCollectionItem::cProdANVISA>("cProdANVISA", {"cProdANVISA"}, {"K", "cProdANVISA", Desde400}),
+inline constexpr Field kMed[] = {
+    F<&TMedCollectionItem::cProdANVISA>("cProdANVISA", {"cProdANVISA"}, {"K", "cProdANVISA", Since400}),
     F<&TMedCollectionItem::xMotivoIsencao>("xMotivoIsencao", {"xMotivoIsencao"},
-                                           {"K", "xMotivoIsencao", Desde400}),
-    F<&TMedCollectionItem::nLote>("nLote", {"nLote"}, {"K", "NLote", Antes400}),
-    F<&TMedCollectionItem::qLote>("qLote", {"qLote"}, {"K", "QLote", Antes400}),
-    F<&TMedCollectionItem::dFab, K::Data>("dFab", {"dFab"}, {"K", "DFab", Antes400}),
-    F<&TMedCollectionItem::dVal, K::Data>("dVal", {"dVal"}, {"K", "DVal", Antes400}),
+                                           {"K", "xMotivoIsencao", Since400}),
+    F<&TMedCollectionItem::nLote>("nLote", {"nLote"}, {"K", "NLote", Before400}),
+    F<&TMedCollectionItem::qLote>("qLote", {"qLote"}, {"K", "QLote", Before400}),
+    F<&TMedCollectionItem::dFab, K::Date>("dFab", {"dFab"}, {"K", "DFab", Before400}),
+    F<&TMedCollectionItem::dVal, K::Date>("dVal", {"dVal"}, {"K", "DVal", Before400}),
     F<&TMedCollectionItem::vPMC>("vPMC", {"vPMC"}, {"K", "vPMC"}),
 };
 
-inline constexpr Campo kArma[] = {
+inline constexpr Field kArma[] = {
     F<&TArmaCollectionItem::tpArma>("tpArma", {"tpArma"}, {"L", "TpArma"}),
     F<&TArmaCollectionItem::nSerie>("nSerie", {"nSerie"}, {"L", "NSerie"}),
     F<&TArmaCollectionItem::nCano>("nCano", {"nCano"}, {"L", "NCano"}),
     F<&TArmaCollectionItem::descr>("descr", {"descr"}, {"L", "Descr"}),
 };
 
-inline constexpr Campo kCIDE[] = {
+inline constexpr Field kCIDE[] = {
     F<&TCIDE::qBCProd>("qBCProd", {"qBCProd"}, {"LA07", "QBCProd"}),
     F<&TCIDE::vAliqProd>("vAliqProd", {"vAliqProd"}, {"LA07", "VAliqProd"}),
     F<&TCIDE::vCIDE>("vCIDE", {"vCIDE"}, {"LA07", "VCIDE"}),
 };
 
-inline constexpr Campo kICMSComb[] = {
+inline constexpr Field kICMSComb[] = {
     F<&TICMSComb::vBCICMS>("vBCICMS", {"vBCICMS"}, {"L109", "VBCICMS"}),
     F<&TICMSComb::vICMS>("vICMS", {"vICMS"}, {"L109", "VICMS"}),
     F<&TICMSComb::vBCICMSST>("vBCICMSST", {"vBCICMSST"}, {"L109", "VBCICMSST"}),
     F<&TICMSComb::vICMSST>("vICMSST", {"vICMSST"}, {"L109", "VICMSST"}),
 };
 
-inline constexpr Campo kICMSInter[] = {
+inline constexpr Field kICMSInter[] = {
     F<&TICMSInter::vBCICMSSTDest>("vBCICMSSTDest", {"vBCICMSSTDest"}, {"L114", "VBCICMSSTDest"}),
     F<&TICMSInter::vICMSSTDest>("vICMSSTDest", {"vICMSSTDest"}, {"L114", "VICMSSTDest"}),
 };
 
-inline constexpr Campo kICMSCons[] = {
+inline constexpr Field kICMSCons[] = {
     F<&TICMSCons::vBCICMSSTCons>("vBCICMSSTCons", {"vBCICMSSTCons"}, {"L117", "VBCICMSSTCons"}),
     F<&TICMSCons::vICMSSTCons>("vICMSSTCons", {"vICMSSTCons"}, {"L117", "VICMSSTCons"}),
     F<&TICMSCons::UFcons>("UFcons", {"UFCons"}, {"L117", "UFCons"}),
 };
 
-inline constexpr Campo kEncerrante[] = {
+inline constexpr Field kEncerrante[] = {
     F<&Tencerrante::nBico>("nBico", {"nBico"}, {"LA11", "nBico"}),
     F<&Tencerrante::nBomba>("nBomba", {"nBomba"}, {"LA11", "nBomba"}),
     F<&Tencerrante::nTanque>("nTanque", {"nTanque"}, {"LA11", "nTanque"}),
@@ -303,21 +303,21 @@ inline constexpr Campo kEncerrante[] = {
     F<&Tencerrante::vEncFin>("vEncFin", {"vEncFin"}, {"LA11", "vEncFin"}),
 };
 
-inline constexpr Campo kOrigComb[] = {
+inline constexpr Field kOrigComb[] = {
     F<&TorigCombCollectionItem::indImport>("indImport", {"indImport"}),
     F<&TorigCombCollectionItem::cUFOrig>("cUFOrig", {"cUFOrig"}),
     F<&TorigCombCollectionItem::pOrig>("pOrig", {"pOrig"}),
 };
 
-inline constexpr Campo kComb[] = {
+inline constexpr Field kComb[] = {
     F<&TComb::cProdANP>("cProdANP", {"cProdANP"}, {"LA", "cProdANP"}),
-    F<&TComb::pMixGN>("pMixGN", {"qMixGN"}, {"LA", "pMixGN", Antes400}),
-    F<&TComb::descANP>("descANP", {"descANP"}, {"LA", "descANP", Desde400}),
-    F<&TComb::pGLP>("pGLP", {"pGLP"}, {"LA", "pGLP", Desde400}),
-    F<&TComb::pGNn>("pGNn", {"pGNn"}, {"LA", "pGNn", Desde400}),
-    F<&TComb::pGNi>("pGNi", {"pGNi"}, {"LA", "pGNi", Desde400}),
-    F<&TComb::vPart>("vPart", {"vPart"}, {"LA", "vPart", Desde400}),
-    F<&TComb::CODIF>("CODIF", {"CODIF", Sempre, {}, K::TextoOrig}, {"LA", "CODIF", Sempre, K::TextoOrig}),
+    F<&TComb::pMixGN>("pMixGN", {"qMixGN"}, {"LA", "pMixGN", Before400}),
+    F<&TComb::descANP>("descANP", {"descANP"}, {"LA", "descANP", Since400}),
+    F<&TComb::pGLP>("pGLP", {"pGLP"}, {"LA", "pGLP", Since400}),
+    F<&TComb::pGNn>("pGNn", {"pGNn"}, {"LA", "pGNn", Since400}),
+    F<&TComb::pGNi>("pGNi", {"pGNi"}, {"LA", "pGNi", Since400}),
+    F<&TComb::vPart>("vPart", {"vPart"}, {"LA", "vPart", Since400}),
+    F<&TComb::CODIF>("CODIF", {"CODIF", Always, {}, K::RawText}, {"LA", "CODIF", Always, K::RawText}),
     F<&TComb::qTemp>("qTemp", {"qTemp"}, {"LA", "qTemp"}),
     F<&TComb::UFcons>("UFcons", {"UFCons"}, {"LA", "UFCons"}),
     G<&TComb::CIDE>("CIDE", kCIDE),
@@ -329,14 +329,14 @@ inline constexpr Campo kComb[] = {
     L<&TComb::origComb>("origComb", kOrigComb),
 };
 
-inline constexpr Campo kProd[] = {
+inline constexpr Field kProd[] = {
     F<&TProd::cProd>("cProd", {"cProd"}, {"I", "CProd"}),
     F<&TProd::nItem>("nItem"),  // the item's number, set by each reader
     F<&TProd::cEAN>("cEAN", {"cEAN"}, {"I", "CEAN"}),
     F<&TProd::xProd>("xProd", {"xProd"}, {"I", "XProd"}),
     F<&TProd::NCM>("NCM", {"NCM"}, {"I", "NCM"}),
     F<&TProd::EXTIPI>("EXTIPI", {"EXTIPI"}, {"I", "EXTIPI"}),
-    F<&TProd::CFOP>("CFOP", {"CFOP", Sempre, {}, K::TextoOrig}, {"I", "CFOP", Sempre, K::TextoOrig}),
+    F<&TProd::CFOP>("CFOP", {"CFOP", Always, {}, K::RawText}, {"I", "CFOP", Always, K::RawText}),
     F<&TProd::uCom>("uCom", {"uCom"}, {"I", "UCom"}),
     F<&TProd::qCom>("qCom", {"qCom"}, {"I", "QCom"}),
     F<&TProd::vUnCom>("vUnCom", {"vUnCom"}, {"I", "VUnCom"}),
@@ -349,7 +349,7 @@ inline constexpr Campo kProd[] = {
     F<&TProd::vSeg>("vSeg", {"vSeg"}, {"I", "VSeg"}),
     F<&TProd::vDesc>("vDesc", {"vDesc"}, {"I", "VDesc"}),
     F<&TProd::vOutro>("vOutro", {"vOutro"}, {"I", "VOutro"}),
-    F<&TProd::IndTot>("IndTot", {"indTot", Sempre, {}, K::CodigoDecimal}, {"I", "indTot"}),
+    F<&TProd::IndTot>("IndTot", {"indTot", Always, {}, K::CodeOfDecimal}, {"I", "indTot"}),
     L<&TProd::DI>("DI", kDI),
     F<&TProd::xPed>("xPed", {"xPed"}, {"I", "xPed"}),
     F<&TProd::nItemPed>("nItemPed", {"nItemPed"}, {"I", "nItemPed"}),
@@ -363,9 +363,9 @@ inline constexpr Campo kProd[] = {
     F<&TProd::nFCI>("nFCI", {"nFCI"}, {"I", "nFCI"}),
     L<&TProd::NVE>("NVE", kNVE),
     F<&TProd::CEST>("CEST", {"CEST"}, {"I05C", "CEST"}),
-    F<&TProd::indEscala>("indEscala", {"indEscala", Desde400}, {"I", "indEscala"}),
-    F<&TProd::CNPJFab>("CNPJFab", {"CNPJFab", Desde400}, {"I", "CNPJFab"}),
-    F<&TProd::cBenef>("cBenef", {"cBenef", Desde400}, {"I", "cBenef"}),
+    F<&TProd::indEscala>("indEscala", {"indEscala", Since400}, {"I", "indEscala"}),
+    F<&TProd::CNPJFab>("CNPJFab", {"CNPJFab", Since400}, {"I", "CNPJFab"}),
+    F<&TProd::cBenef>("cBenef", {"cBenef", Since400}, {"I", "cBenef"}),
     F<&TProd::cBarra>("cBarra", {"cBarra"}),
     F<&TProd::cBarraTrib>("cBarraTrib", {"cBarraTrib"}),
 };
@@ -377,10 +377,10 @@ inline constexpr std::string_view kRegistrosICMS =
     "N02 N03 N04 N05 N06 N07 N08 N09 N10 N10A N10B N10C N10D N10E N10F N10G N10H";
 inline constexpr std::string_view kN = kRegistrosICMS;
 
-inline constexpr Campo kICMS[] = {
+inline constexpr Field kICMS[] = {
     F<&TICMS::orig>("orig", {"orig"}, {kN, "Orig"}),
     F<&TICMS::CST>("CST", {"CST"}, {kN, "CST"}),
-    F<&TICMS::CSOSN>("CSOSN", {"CSOSN", Sempre, {}, K::CodigoInteiro}, {kN, "CSOSN"}),
+    F<&TICMS::CSOSN>("CSOSN", {"CSOSN", Always, {}, K::CodeOfInt}, {kN, "CSOSN"}),
     F<&TICMS::modBC>("modBC", {"modBC"}, {kN, "ModBC"}),
     F<&TICMS::pRedBC>("pRedBC", {"pRedBC"}, {kN, "PRedBC"}),
     F<&TICMS::vBC>("vBC", {"vBC"}, {kN, "VBC"}),
@@ -405,15 +405,15 @@ inline constexpr Campo kICMS[] = {
     F<&TICMS::vICMSOp>("vICMSOp", {"vICMSOp"}, {kN, "VICMSOp"}),
     F<&TICMS::pDif>("pDif", {"pDif"}, {kN, "PDif"}),
     F<&TICMS::vICMSDif>("vICMSDif", {"vICMSDif"}, {kN, "VICMSDif"}),
-    F<&TICMS::vBCFCP>("vBCFCP", {"vBCFCP"}, {kN, "vBCFCP", Desde400}),
-    F<&TICMS::pFCP>("pFCP", {"pFCP"}, {kN, "pFCP", Desde400}),
-    F<&TICMS::vFCP>("vFCP", {"vFCP"}, {kN, "vFCP", Desde400}),
-    F<&TICMS::vBCFCPST>("vBCFCPST", {"vBCFCPST"}, {kN, "vBCFCPST", Desde400}),
-    F<&TICMS::pFCPST>("pFCPST", {"pFCPST"}, {kN, "pFCPST", Desde400}),
-    F<&TICMS::vFCPST>("vFCPST", {"vFCPST"}, {kN, "vFCPST", Desde400}),
-    F<&TICMS::vBCFCPSTRet>("vBCFCPSTRet", {"vBCFCPSTRet"}, {kN, "vBCFCPSTRet", Desde400}),
-    F<&TICMS::pFCPSTRet>("pFCPSTRet", {"pFCPSTRet"}, {kN, "pFCPSTRet", Desde400}),
-    F<&TICMS::vFCPSTRet>("vFCPSTRet", {"vFCPSTRet"}, {kN, "vFCPSTRet", Desde400}),
+    F<&TICMS::vBCFCP>("vBCFCP", {"vBCFCP"}, {kN, "vBCFCP", Since400}),
+    F<&TICMS::pFCP>("pFCP", {"pFCP"}, {kN, "pFCP", Since400}),
+    F<&TICMS::vFCP>("vFCP", {"vFCP"}, {kN, "vFCP", Since400}),
+    F<&TICMS::vBCFCPST>("vBCFCPST", {"vBCFCPST"}, {kN, "vBCFCPST", Since400}),
+    F<&TICMS::pFCPST>("pFCPST", {"pFCPST"}, {kN, "pFCPST", Since400}),
+    F<&TICMS::vFCPST>("vFCPST", {"vFCPST"}, {kN, "vFCPST", Since400}),
+    F<&TICMS::vBCFCPSTRet>("vBCFCPSTRet", {"vBCFCPSTRet"}, {kN, "vBCFCPSTRet", Since400}),
+    F<&TICMS::pFCPSTRet>("pFCPSTRet", {"pFCPSTRet"}, {kN, "pFCPSTRet", Since400}),
+    F<&TICMS::vFCPSTRet>("vFCPSTRet", {"vFCPSTRet"}, {kN, "vFCPSTRet", Since400}),
     F<&TICMS::pST>("pST", {"pST"}, {kN, "pST"}),
     F<&TICMS::pRedBCEfet>("pRedBCEfet", {"pRedBCEfet"}, {kN, "pRedBCEfet"}),
     F<&TICMS::vBCEfet>("vBCEfet", {"vBCEfet"}, {kN, "vBCEfet"}),
@@ -442,30 +442,30 @@ inline constexpr Campo kICMS[] = {
 };
 
 // The CST of IPI is read from IPITrib here and from IPINT by the reader.
-inline constexpr Campo kIPI[] = {
-    F<&TIPI::clEnq>("clEnq", {"clEnq"}, {"O", "ClEnq", Antes400}),
+inline constexpr Field kIPI[] = {
+    F<&TIPI::clEnq>("clEnq", {"clEnq"}, {"O", "ClEnq", Before400}),
     F<&TIPI::CNPJProd>("CNPJProd", {"CNPJProd"}, {"O", "CNPJProd"}),
     F<&TIPI::cSelo>("cSelo", {"cSelo"}, {"O", "CSelo"}),
     F<&TIPI::qSelo>("qSelo", {"qSelo"}, {"O", "QSelo"}),
     F<&TIPI::cEnq>("cEnq", {"cEnq"}, {"O", "CEnq"}),
-    F<&TIPI::CST>("CST", {"CST", Sempre, "IPITrib"}, {"O07 O08", "CST"}),
-    F<&TIPI::vBC>("vBC", {"vBC", Sempre, "IPITrib"}, {"O10", "VBC"}),
-    F<&TIPI::qUnid>("qUnid", {"qUnid", Sempre, "IPITrib"}, {"O11", "QUnid"}),
-    F<&TIPI::vUnid>("vUnid", {"vUnid", Sempre, "IPITrib"}, {"O11", "VUnid"}),
-    F<&TIPI::pIPI>("pIPI", {"pIPI", Sempre, "IPITrib"}, {"O10", "PIPI"}),
+    F<&TIPI::CST>("CST", {"CST", Always, "IPITrib"}, {"O07 O08", "CST"}),
+    F<&TIPI::vBC>("vBC", {"vBC", Always, "IPITrib"}, {"O10", "VBC"}),
+    F<&TIPI::qUnid>("qUnid", {"qUnid", Always, "IPITrib"}, {"O11", "QUnid"}),
+    F<&TIPI::vUnid>("vUnid", {"vUnid", Always, "IPITrib"}, {"O11", "VUnid"}),
+    F<&TIPI::pIPI>("pIPI", {"pIPI", Always, "IPITrib"}, {"O10", "PIPI"}),
     // A record that continues the group leaves vIPI alone in the versions
     // whose layout does not carry it there.
-    F<&TIPI::vIPI>("vIPI", {"vIPI", Sempre, "IPITrib"}, {"O07", "VIPI"}, {"O10 O11", "VIPI", Desde310}),
+    F<&TIPI::vIPI>("vIPI", {"vIPI", Always, "IPITrib"}, {"O07", "VIPI"}, {"O10 O11", "VIPI", Since310}),
 };
 
-inline constexpr Campo kII[] = {
+inline constexpr Field kII[] = {
     F<&TII::vBc>("vBc", {"vBC"}, {"P", "VBC"}),
     F<&TII::vDespAdu>("vDespAdu", {"vDespAdu"}, {"P", "VDespAdu"}),
     F<&TII::vII>("vII", {"vII"}, {"P", "VII"}),
     F<&TII::vIOF>("vIOF", {"vIOF"}, {"P", "VIOF"}),
 };
 
-inline constexpr Campo kPIS[] = {
+inline constexpr Field kPIS[] = {
     F<&TPIS::CST>("CST", {"CST"}, {"Q02 Q03 Q04 Q05", "CST"}),
     F<&TPIS::vBC>("vBC", {"vBC"}, {"Q02 Q07", "VBC"}),
     F<&TPIS::pPIS>("pPIS", {"pPIS"}, {"Q02 Q07", "PPIS"}),
@@ -475,16 +475,16 @@ inline constexpr Campo kPIS[] = {
     F<&TPIS::vAliqProd>("vAliqProd", {"vAliqProd"}, {"Q03 Q10", "VAliqProd"}),
 };
 
-inline constexpr Campo kPISST[] = {
+inline constexpr Field kPISST[] = {
     F<&TPISST::vBc>("vBc", {"vBC"}, {"R02", "VBC"}),
     F<&TPISST::pPis>("pPis", {"pPIS"}, {"R02", "PPIS"}),
     F<&TPISST::qBCProd>("qBCProd", {"qBCProd"}, {"R04", "QBCProd"}),
     F<&TPISST::vAliqProd>("vAliqProd", {"vAliqProd"}, {"R04", "VAliqProd"}),
-    F<&TPISST::vPIS>("vPIS", {"vPIS"}, {"R", "VPIS"}, {"R02 R04", "VPIS", Desde400}),
+    F<&TPISST::vPIS>("vPIS", {"vPIS"}, {"R", "VPIS"}, {"R02 R04", "VPIS", Since400}),
     F<&TPISST::indSomaPISST>("indSomaPISST", {"indSomaPISST"}),
 };
 
-inline constexpr Campo kCOFINS[] = {
+inline constexpr Field kCOFINS[] = {
     F<&TCOFINS::CST>("CST", {"CST"}, {"S02 S03 S04 S05", "CST"}),
     F<&TCOFINS::vBC>("vBC", {"vBC"}, {"S02 S07", "VBC"}),
     F<&TCOFINS::pCOFINS>("pCOFINS", {"pCOFINS"}, {"S02 S07", "PCOFINS"}),
@@ -494,7 +494,7 @@ inline constexpr Campo kCOFINS[] = {
     F<&TCOFINS::qBCProd>("qBCProd", {"qBCProd"}, {"S03 S09", "QBCProd"}),
 };
 
-inline constexpr Campo kCOFINSST[] = {
+inline constexpr Field kCOFINSST[] = {
     F<&TCOFINSST::vBC>("vBC", {"vBC"}, {"T02", "VBC"}),
     F<&TCOFINSST::pCOFINS>("pCOFINS", {"pCOFINS"}, {"T02", "PCOFINS"}),
     F<&TCOFINSST::qBCProd>("qBCProd", {"qBCProd"}, {"T04", "QBCProd"}),
@@ -503,7 +503,7 @@ inline constexpr Campo kCOFINSST[] = {
     F<&TCOFINSST::indSomaCOFINSST>("indSomaCOFINSST", {"indSomaCOFINSST"}),
 };
 
-inline constexpr Campo kISSQN[] = {
+inline constexpr Field kISSQN[] = {
     F<&TISSQN::vBC>("vBC", {"vBC"}, {"U", "VBC"}),
     F<&TISSQN::vAliq>("vAliq", {"vAliq"}, {"U", "VAliq"}),
     F<&TISSQN::vISSQN>("vISSQN", {"vISSQN"}, {"U", "VISSQN"}),
@@ -524,19 +524,19 @@ inline constexpr Campo kISSQN[] = {
     F<&TISSQN::indIncentivo>("indIncentivo", {"indIncentivo"}, {"U", "IndIncentivo"}),
 };
 
-inline constexpr Campo kICMSUFDest[] = {
+inline constexpr Field kICMSUFDest[] = {
     F<&TICMSUFDest::vBCUFDest>("vBCUFDest", {"vBCUFDest"}, {"NA", "vBCUFDest"}),
-    F<&TICMSUFDest::vBCFCPUFDest>("vBCFCPUFDest", {"vBCFCPUFDest"}, {"NA", "vBCFCPUFDest", Desde400}),
-    F<&TICMSUFDest::pFCPUFDest>("pFCPUFDest", {"pFCPUFDest"}, {"NA", "pFCPUFDest", Desde400}),
+    F<&TICMSUFDest::vBCFCPUFDest>("vBCFCPUFDest", {"vBCFCPUFDest"}, {"NA", "vBCFCPUFDest", Since400}),
+    F<&TICMSUFDest::pFCPUFDest>("pFCPUFDest", {"pFCPUFDest"}, {"NA", "pFCPUFDest", Since400}),
     F<&TICMSUFDest::pICMSUFDest>("pICMSUFDest", {"pICMSUFDest"}, {"NA", "pICMSUFDest"}),
     F<&TICMSUFDest::pICMSInter>("pICMSInter", {"pICMSInter"}, {"NA", "pICMSInter"}),
     F<&TICMSUFDest::pICMSInterPart>("pICMSInterPart", {"pICMSInterPart"}, {"NA", "pICMSInterPart"}),
-    F<&TICMSUFDest::vFCPUFDest>("vFCPUFDest", {"vFCPUFDest"}, {"NA", "vFCPUFDest", Desde400}),
+    F<&TICMSUFDest::vFCPUFDest>("vFCPUFDest", {"vFCPUFDest"}, {"NA", "vFCPUFDest", Since400}),
     F<&TICMSUFDest::vICMSUFDest>("vICMSUFDest", {"vICMSUFDest"}, {"NA", "vICMSUFDest"}),
     F<&TICMSUFDest::vICMSUFRemet>("vICMSUFRemet", {"vICMSUFRemet"}, {"NA", "vICMSUFRemet"}),
 };
 
-inline constexpr Campo kImposto[] = {
+inline constexpr Field kImposto[] = {
     F<&TImposto::vTotTrib>("vTotTrib", {"vTotTrib"}, {"M", "VTotTrib"}),
     G<&TImposto::ICMS>("ICMS", kICMS),
     G<&TImposto::IPI>("IPI", kIPI),
@@ -550,17 +550,17 @@ inline constexpr Campo kImposto[] = {
 };
 
 // obsCont / obsFisco of an item (records none) and of infAdic (Z04, Z07).
-inline constexpr Campo kObs[] = {
-    F<&TobsItem::xCampo>("xCampo", {"xCampo", Sempre, {}, K::Atributo}, {"Z04 Z07", "XCampo"}),
+inline constexpr Field kObs[] = {
+    F<&TobsItem::xCampo>("xCampo", {"xCampo", Always, {}, K::Attribute}, {"Z04 Z07", "XCampo"}),
     F<&TobsItem::xTexto>("xTexto", {"xTexto"}, {"Z04 Z07", "XTexto"}),
 };
 
-inline constexpr Campo kDet[] = {
+inline constexpr Field kDet[] = {
     G<&TDetCollectionItem::Prod>("Prod", kProd),
     G<&TDetCollectionItem::Imposto>("Imposto", kImposto),
-    F<&TDetCollectionItem::pDevol>("pDevol", {"pDevol", Sempre, "impostoDevol"}, {"UA", "PDevol"}),
-    F<&TDetCollectionItem::vIPIDevol>("vIPIDevol", {"vIPIDevol", Sempre, "impostoDevol"},
-                                      {"UA", "VIPIDevol", So310}, {"UA3", "vIPIDevol"}),
+    F<&TDetCollectionItem::pDevol>("pDevol", {"pDevol", Always, "impostoDevol"}, {"UA", "PDevol"}),
+    F<&TDetCollectionItem::vIPIDevol>("vIPIDevol", {"vIPIDevol", Always, "impostoDevol"},
+                                      {"UA", "VIPIDevol", Only310}, {"UA3", "vIPIDevol"}),
     F<&TDetCollectionItem::infAdProd>("infAdProd", {"infAdProd"}, {"H", "InfAdProd"}),
     G<&TDetCollectionItem::obsCont>("obsCont", kObs),
     G<&TDetCollectionItem::obsFisco>("obsFisco", kObs),
@@ -568,7 +568,7 @@ inline constexpr Campo kDet[] = {
 
 // ---- totals ------------------------------------------------------------------------
 
-inline constexpr Campo kICMSTot[] = {
+inline constexpr Field kICMSTot[] = {
     F<&TICMSTot::vBC>("vBC", {"vBC"}, {"W02", "vBC"}),
     F<&TICMSTot::vICMS>("vICMS", {"vICMS"}, {"W02", "vICMS"}),
     F<&TICMSTot::vICMSDeson>("vICMSDeson", {"vICMSDeson"}, {"W02", "vICMSDeson"}),
@@ -600,22 +600,22 @@ inline constexpr Campo kICMSTot[] = {
     F<&TICMSTot::qBCMonoRet>("qBCMonoRet", {"qBCMonoRet"}),
 };
 
-inline constexpr Campo kISSQNtot[] = {
+inline constexpr Field kISSQNtot[] = {
     F<&TISSQNtot::vServ>("vServ", {"vServ"}, {"W17", "VServ"}),
     F<&TISSQNtot::vBC>("vBC", {"vBC"}, {"W17", "VBC"}),
     F<&TISSQNtot::vISS>("vISS", {"vISS"}, {"W17", "VISS"}),
     F<&TISSQNtot::vPIS>("vPIS", {"vPIS"}, {"W17", "VPIS"}),
     F<&TISSQNtot::vCOFINS>("vCOFINS", {"vCOFINS"}, {"W17", "VCOFINS"}),
-    F<&TISSQNtot::dCompet, K::Data>("dCompet", {"dCompet", Desde300}, {"W17", "dCompet"}),
-    F<&TISSQNtot::vDeducao>("vDeducao", {"vDeducao", Desde300}, {"W17", "vDeducao"}),
-    F<&TISSQNtot::vOutro>("vOutro", {"vOutro", Desde300}, {"W17", "vOutro"}),
-    F<&TISSQNtot::vDescIncond>("vDescIncond", {"vDescIncond", Desde300}, {"W17", "vDescIncond"}),
-    F<&TISSQNtot::vDescCond>("vDescCond", {"vDescCond", Desde300}, {"W17", "vDescCond"}),
-    F<&TISSQNtot::vISSRet>("vISSRet", {"vISSRet", Desde300}, {"W17", "vISSRet"}),
-    F<&TISSQNtot::cRegTrib>("cRegTrib", {"cRegTrib", Desde300}, {"W17", "cRegTrib"}),
+    F<&TISSQNtot::dCompet, K::Date>("dCompet", {"dCompet", Since300}, {"W17", "dCompet"}),
+    F<&TISSQNtot::vDeducao>("vDeducao", {"vDeducao", Since300}, {"W17", "vDeducao"}),
+    F<&TISSQNtot::vOutro>("vOutro", {"vOutro", Since300}, {"W17", "vOutro"}),
+    F<&TISSQNtot::vDescIncond>("vDescIncond", {"vDescIncond", Since300}, {"W17", "vDescIncond"}),
+    F<&TISSQNtot::vDescCond>("vDescCond", {"vDescCond", Since300}, {"W17", "vDescCond"}),
+    F<&TISSQNtot::vISSRet>("vISSRet", {"vISSRet", Since300}, {"W17", "vISSRet"}),
+    F<&TISSQNtot::cRegTrib>("cRegTrib", {"cRegTrib", Since300}, {"W17", "cRegTrib"}),
 };
 
-inline constexpr Campo kRetTrib[] = {
+inline constexpr Field kRetTrib[] = {
     F<&TretTrib::vRetPIS>("vRetPIS", {"vRetPIS"}, {"W23", "VRetPIS"}),
     F<&TretTrib::vRetCOFINS>("vRetCOFINS", {"vRetCOFINS"}, {"W23", "VRetCOFINS"}),
     F<&TretTrib::vRetCSLL>("vRetCSLL", {"vRetCSLL"}, {"W23", "VRetCSLL"}),
@@ -625,7 +625,7 @@ inline constexpr Campo kRetTrib[] = {
     F<&TretTrib::vRetPrev>("vRetPrev", {"vRetPrev"}, {"W23", "VRetPrev"}),
 };
 
-inline constexpr Campo kTotal[] = {
+inline constexpr Field kTotal[] = {
     G<&TTotal::ICMSTot>("ICMSTot", kICMSTot),
     G<&TTotal::ISSQNtot>("ISSQNtot", kISSQNtot),
     G<&TTotal::retTrib>("retTrib", kRetTrib),
@@ -633,8 +633,8 @@ inline constexpr Campo kTotal[] = {
 
 // ---- transport ---------------------------------------------------------------------
 
-inline constexpr Campo kTransporta[] = {
-    F<&TTransporta::CNPJCPF>("CNPJCPF", {"CNPJ", Sempre, {}, K::CnpjCpf}, {"X04", "CNPJ"}, {"X05", "CPF"}),
+inline constexpr Field kTransporta[] = {
+    F<&TTransporta::CNPJCPF>("CNPJCPF", {"CNPJ", Always, {}, K::CnpjCpf}, {"X04", "CNPJ"}, {"X05", "CPF"}),
     F<&TTransporta::xNome>("xNome", {"xNome"}, {"X03", "XNome"}),
     F<&TTransporta::IE>("IE", {"IE"}, {"X03", "IE"}),
     F<&TTransporta::xEnder>("xEnder", {"xEnder"}, {"X03", "XEnder"}),
@@ -642,27 +642,27 @@ inline constexpr Campo kTransporta[] = {
     F<&TTransporta::UF>("UF", {"UF"}, {"X03", "UF"}),
 };
 
-inline constexpr Campo kRetTransp[] = {
+inline constexpr Field kRetTransp[] = {
     F<&TretTransp::vServ>("vServ", {"vServ"}, {"X11", "VServ"}),
     F<&TretTransp::vBCRet>("vBCRet", {"vBCRet"}, {"X11", "VBCRet"}),
     F<&TretTransp::pICMSRet>("pICMSRet", {"pICMSRet"}, {"X11", "PICMSRet"}),
     F<&TretTransp::vICMSRet>("vICMSRet", {"vICMSRet"}, {"X11", "VICMSRet"}),
-    F<&TretTransp::CFOP>("CFOP", {"CFOP", Sempre, {}, K::TextoOrig}, {"X11", "CFOP", Sempre, K::TextoOrig}),
-    F<&TretTransp::cMunFG>("cMunFG", {"cMunFG", Sempre, {}, K::InteiroEstrito}, {"X11", "CMunFG"}),
+    F<&TretTransp::CFOP>("CFOP", {"CFOP", Always, {}, K::RawText}, {"X11", "CFOP", Always, K::RawText}),
+    F<&TretTransp::cMunFG>("cMunFG", {"cMunFG", Always, {}, K::StrictInt}, {"X11", "CMunFG"}),
 };
 
 // veicTransp (X18) and each reboque (X22).
-inline constexpr Campo kVeicTransp[] = {
+inline constexpr Field kVeicTransp[] = {
     F<&TveicTransp::placa>("placa", {"placa"}, {"X18 X22", "Placa"}),
     F<&TveicTransp::UF>("UF", {"UF"}, {"X18 X22", "UF"}),
     F<&TveicTransp::RNTC>("RNTC", {"RNTC"}, {"X18 X22", "RNTC"}),
 };
 
-inline constexpr Campo kLacres[] = {
+inline constexpr Field kLacres[] = {
     F<&TLacresCollectionItem::nLacre>("nLacre", {"nLacre"}, {"X33", "NLacre"}),
 };
 
-inline constexpr Campo kVol[] = {
+inline constexpr Field kVol[] = {
     F<&TVolCollectionItem::qVol>("qVol", {"qVol"}, {"X26", "QVol"}),
     F<&TVolCollectionItem::esp>("esp", {"esp"}, {"X26", "Esp"}),
     F<&TVolCollectionItem::marca>("marca", {"marca"}, {"X26", "Marca"}),
@@ -672,7 +672,7 @@ inline constexpr Campo kVol[] = {
     L<&TVolCollectionItem::Lacres>("Lacres", kLacres),
 };
 
-inline constexpr Campo kTransp[] = {
+inline constexpr Field kTransp[] = {
     F<&TTransp::modFrete>("modFrete", {"modFrete"}, {"X", "ModFrete"}),
     G<&TTransp::Transporta>("Transporta", kTransporta),
     G<&TTransp::retTransp>("retTransp", kRetTransp),
@@ -685,56 +685,56 @@ inline constexpr Campo kTransp[] = {
 
 // ---- billing and payment -------------------------------------------------------------
 
-inline constexpr Campo kFat[] = {
+inline constexpr Field kFat[] = {
     F<&TFat::nFat>("nFat", {"nFat"}, {"Y02", "NFat"}),
     F<&TFat::vOrig>("vOrig", {"vOrig"}, {"Y02", "VOrig"}),
     F<&TFat::vDesc>("vDesc", {"vDesc"}, {"Y02", "VDesc"}),
     F<&TFat::vLiq>("vLiq", {"vLiq"}, {"Y02", "VLiq"}),
 };
 
-inline constexpr Campo kDup[] = {
+inline constexpr Field kDup[] = {
     F<&TDupCollectionItem::nDup>("nDup", {"nDup"}, {"Y07", "NDup"}),
-    F<&TDupCollectionItem::dVenc, K::Data>("dVenc", {"dVenc"}, {"Y07", "DVenc"}),
+    F<&TDupCollectionItem::dVenc, K::Date>("dVenc", {"dVenc"}, {"Y07", "DVenc"}),
     F<&TDupCollectionItem::vDup>("vDup", {"vDup"}, {"Y07", "VDup"}),
 };
 
-inline constexpr Campo kCobr[] = {
+inline constexpr Field kCobr[] = {
     G<&TCobr::Fat>("Fat", kFat),
     L<&TCobr::Dup>("Dup", kDup),
 };
 
 // Before 4.00 one YA record is one payment with its card; from 4.00 on YA01
 // is a payment and YA04 its card.
-inline constexpr Campo kPag[] = {
+inline constexpr Field kPag[] = {
     F<&TpagCollectionItem::tPag>("tPag", {"tPag"}, {"YA", "TPag"}, {"YA01", "tPag"}),
     F<&TpagCollectionItem::xPag>("xPag", {"xPag"}),
     F<&TpagCollectionItem::vPag>("vPag", {"vPag"}, {"YA", "VPag"}, {"YA01", "vPag"}),
-    F<&TpagCollectionItem::tpIntegra>("tpIntegra", {"tpIntegra", Sempre, "card"}, {"YA", "Card"}),
-    F<&TpagCollectionItem::CNPJ>("CNPJ", {"CNPJ", Sempre, "card"}, {"YA YA04", "CNPJ"}),
-    F<&TpagCollectionItem::tBand>("tBand", {"tBand", Sempre, "card"}, {"YA", "TBand"}, {"YA04", "tBand"}),
-    F<&TpagCollectionItem::cAut>("cAut", {"cAut", Sempre, "card"}, {"YA", "CAut"}, {"YA04", "cAut"}),
+    F<&TpagCollectionItem::tpIntegra>("tpIntegra", {"tpIntegra", Always, "card"}, {"YA", "Card"}),
+    F<&TpagCollectionItem::CNPJ>("CNPJ", {"CNPJ", Always, "card"}, {"YA YA04", "CNPJ"}),
+    F<&TpagCollectionItem::tBand>("tBand", {"tBand", Always, "card"}, {"YA", "TBand"}, {"YA04", "tBand"}),
+    F<&TpagCollectionItem::cAut>("cAut", {"cAut", Always, "card"}, {"YA", "CAut"}, {"YA04", "cAut"}),
     F<&TpagCollectionItem::indPag>("indPag", {"indPag"}, {"YA01", "indPag"}),
 };
 
 // The change given, a field of the payments' list itself (4.00).
-inline constexpr Campo kTroco[] = {
+inline constexpr Field kTroco[] = {
     F<&TpagCollection::vTroco>("vTroco", {"vTroco"}, {"YA09", "vTroco"}),
 };
 
-inline constexpr Campo kInfIntermed[] = {
+inline constexpr Field kInfIntermed[] = {
     F<&TinfIntermed::CNPJ>("CNPJ", {"CNPJ"}),
     F<&TinfIntermed::idCadIntTran>("idCadIntTran", {"idCadIntTran"}),
 };
 
 // ---- additional information ------------------------------------------------------------
 
-inline constexpr Campo kProcRef[] = {
+inline constexpr Field kProcRef[] = {
     F<&TprocRefCollectionItem::nProc>("nProc", {"nProc"}, {"Z10", "NProc"}),
     F<&TprocRefCollectionItem::indProc>("indProc", {"indProc"}, {"Z10", "IndProc"}),
     F<&TprocRefCollectionItem::tpAto>("tpAto", {"tpAto"}),
 };
 
-inline constexpr Campo kInfAdic[] = {
+inline constexpr Field kInfAdic[] = {
     F<&TInfAdic::infAdFisco>("infAdFisco", {"infAdFisco"}, {"Z", "InfAdFisco"}),
     F<&TInfAdic::infCpl>("infCpl", {"infCpl"}, {"Z", "InfCpl"}),
     L<&TInfAdic::obsCont>("obsCont", kObs),
@@ -742,7 +742,7 @@ inline constexpr Campo kInfAdic[] = {
     L<&TInfAdic::procRef>("procRef", kProcRef),
 };
 
-inline constexpr Campo kExporta[] = {
+inline constexpr Field kExporta[] = {
     F<&TExporta::UFembarq>("UFembarq", {"UFEmbarq"}, {"ZA", "UFEmbarq"}),
     F<&TExporta::xLocEmbarq>("xLocEmbarq", {"xLocEmbarq"}, {"ZA", "XLocEmbarq"}),
     F<&TExporta::UFSaidaPais>("UFSaidaPais", {"UFSaidaPais"}, {"ZA", "UFSaidaPais"}),
@@ -750,23 +750,23 @@ inline constexpr Campo kExporta[] = {
     F<&TExporta::xLocDespacho>("xLocDespacho", {"xLocDespacho"}, {"ZA", "XLocDespacho"}),
 };
 
-inline constexpr Campo kCompra[] = {
+inline constexpr Field kCompra[] = {
     F<&TCompra::xNEmp>("xNEmp", {"xNEmp"}, {"ZB", "XNEmp"}),
     F<&TCompra::xPed>("xPed", {"xPed"}, {"ZB", "XPed"}),
     F<&TCompra::xCont>("xCont", {"xCont"}, {"ZB", "XCont"}),
 };
 
-inline constexpr Campo kForDia[] = {
-    F<&TForDiaCollectionItem::dia>("dia", {"dia", Sempre, {}, K::AtributoInteiro}, {"ZC04", "Dia"}),
+inline constexpr Field kForDia[] = {
+    F<&TForDiaCollectionItem::dia>("dia", {"dia", Always, {}, K::IntAttribute}, {"ZC04", "Dia"}),
     F<&TForDiaCollectionItem::qtde>("qtde", {"qtde"}, {"ZC04", "Qtde"}),
 };
 
-inline constexpr Campo kDeduc[] = {
+inline constexpr Field kDeduc[] = {
     F<&TDeducCollectionItem::xDed>("xDed", {"xDed"}, {"ZC10", "XDed"}),
     F<&TDeducCollectionItem::vDed>("vDed", {"vDed"}, {"ZC10", "VDed"}),
 };
 
-inline constexpr Campo kCana[] = {
+inline constexpr Field kCana[] = {
     F<&TCana::safra>("safra", {"safra"}, {"ZC", "Safra"}),
     F<&TCana::ref>("ref", {"ref"}, {"ZC", "Ref"}),
     L<&TCana::fordia>("fordia", kForDia),
@@ -779,7 +779,7 @@ inline constexpr Campo kCana[] = {
     F<&TCana::vLiqFor>("vLiqFor", {"vLiqFor"}, {"ZC", "VLiqFor"}),
 };
 
-inline constexpr Campo kSignature[] = {
+inline constexpr Field kSignature[] = {
     F<&TSignature::URI>("URI"),  // attribute of Reference, read by the XML reader
     F<&TSignature::DigestValue>("DigestValue", {"DigestValue"}),
     F<&TSignature::SignatureValue>("SignatureValue", {"SignatureValue"}),
@@ -788,11 +788,11 @@ inline constexpr Campo kSignature[] = {
 
 // ---- protocol and supplements ------------------------------------------------------------
 
-inline constexpr Campo kProcNFe[] = {
+inline constexpr Field kProcNFe[] = {
     F<&TProcNFe::tpAmb>("tpAmb", {"tpAmb"}),
     F<&TProcNFe::verAplic>("verAplic", {"verAplic"}),
     F<&TProcNFe::chNFe>("chNFe", {"chNFe"}),
-    F<&TProcNFe::dhRecbto, K::DataHora>("dhRecbto", {"dhRecbto"}),
+    F<&TProcNFe::dhRecbto, K::DateTime>("dhRecbto", {"dhRecbto"}),
     F<&TProcNFe::nProt>("nProt", {"nProt"}),
     F<&TProcNFe::digVal>("digVal", {"digVal"}),
     F<&TProcNFe::cStat>("cStat", {"cStat"}),
@@ -807,12 +807,12 @@ inline constexpr Campo kProcNFe[] = {
     F<&TProcNFe::XML_prot>("XML_prot"),
 };
 
-inline constexpr Campo kInfNFeSupl[] = {
+inline constexpr Field kInfNFeSupl[] = {
     F<&TinfNFeSupl::qrCode>("qrCode", {"qrCode"}),
     F<&TinfNFeSupl::urlChave>("urlChave", {"urlChave"}),
 };
 
-inline constexpr Campo kInfRespTec[] = {
+inline constexpr Field kInfRespTec[] = {
     F<&TinfRespTec::CNPJ>("CNPJ", {"CNPJ"}, {"ZD01", "CNPJ"}),
     F<&TinfRespTec::xContato>("xContato", {"xContato"}, {"ZD01", "xContato"}),
     F<&TinfRespTec::email>("email", {"email"}, {"ZD01", "email"}),
@@ -823,9 +823,9 @@ inline constexpr Campo kInfRespTec[] = {
 
 // ---- the document ------------------------------------------------------------------------
 
-inline void* TrocoDe(void* nfe) { return &static_cast<TNFe*>(nfe)->pag.vTroco; }
+inline void* AccessTroco(void* nfe) { return &static_cast<TNFe*>(nfe)->pag.vTroco; }
 
-inline constexpr Campo kNFe[] = {
+inline constexpr Field kNFe[] = {
     G<&TNFe::infNFe>("infNFe", kInfNFe),
     G<&TNFe::Ide>("Ide", kIde),
     G<&TNFe::Emit>("Emit", kEmit),
@@ -840,7 +840,7 @@ inline constexpr Campo kNFe[] = {
     L<&TNFe::pag>("pag", kPag),
     // The change follows the payments in the dump, a list carrying no fields
     // of its own there; its sources are in kTroco.
-    Campo{"vTroco", Valor::Decimal, Tipo::Decimal, &TrocoDe},
+    Field{"vTroco", Kind::Decimal, ReadAs::Decimal, &AccessTroco},
     G<&TNFe::infIntermed>("infIntermed", kInfIntermed),
     G<&TNFe::InfAdic>("InfAdic", kInfAdic),
     G<&TNFe::exporta>("exporta", kExporta),

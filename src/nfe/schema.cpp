@@ -1,6 +1,6 @@
 #include "nfe/schema.h"
 
-bool schema::MesmoCodigo(QByteArrayView v, std::string_view code)
+bool schema::SameCode(QByteArrayView v, std::string_view code)
 {
     if (std::size_t(v.size()) != code.size()) return false;
     for (std::size_t i = 0; i < code.size(); ++i) {

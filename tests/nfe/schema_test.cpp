@@ -14,42 +14,42 @@ namespace {
 
 using namespace schema;
 
-void CheckGroup(std::span<const Campo> campos, void* g, const std::string& caminho,
-                std::set<const Campo*>& vistos)
+void CheckGroup(std::span<const Field> rows, void* g, const std::string& caminho,
+                std::set<const Field*>& vistos)
 {
     std::set<void*> membros;
     void* anterior = nullptr;
-    for (const Campo& c : campos) {
-        void* m = c.membro(g);
-        const std::string nome = caminho + "." + (c.nome ? c.nome : "(outra)");
-        if (c.nome) {
+    for (const Field& c : rows) {
+        void* m = c.member(g);
+        const std::string nome = caminho + "." + (c.name ? c.name : "(also)");
+        if (c.name) {
             EXPECT_TRUE(membros.insert(m).second) << nome << " fills a member of another row";
         } else {
             EXPECT_EQ(m, anterior) << nome << " is not a source of the row before";
         }
         anterior = m;
-        for (const Txt& t : c.txt) {
-            if (t.registros.empty()) continue;
+        for (const TxtSource& t : c.txt) {
+            if (t.records.empty()) continue;
             // A record family (the ICMS variants) reads each field from the
             // variants that have it: one of them must.
-            std::string_view r = t.registros;
+            std::string_view r = t.records;
             bool achou = false;
-            const QString campo = QString::fromLatin1(t.campo.data(), qsizetype(t.campo.size()));
+            const QString campo = QString::fromLatin1(t.field.data(), qsizetype(t.field.size()));
             while (!r.empty()) {
                 const std::size_t b = r.find(' ');
                 const QString id = QString::fromLatin1(r.substr(0, b).data(), qsizetype(r.substr(0, b).size()));
                 for (const char* v : {"1.10", "2.00", "3.10", "4.00"}) {
                     const int n = QString::fromLatin1(v).remove(u'.').toInt();
-                    if (t.faixa.Contem(n) && TLayoutTXT::DaVersao(QString::fromLatin1(v))->Posicao(id, campo) > 0)
+                    if (t.range.Contains(n) && TLayoutTXT::DaVersao(QString::fromLatin1(v))->Posicao(id, campo) > 0)
                         achou = true;
                 }
                 if (b == std::string_view::npos) break;
                 r.remove_prefix(b + 1);
             }
-            EXPECT_TRUE(achou) << nome << ": no layout in its range has " << std::string(t.registros) << "/"
+            EXPECT_TRUE(achou) << nome << ": no layout in its range has " << std::string(t.records) << "/"
                                << campo.toStdString();
         }
-        if (c.valor == Valor::Grupo && vistos.insert(&c).second) CheckGroup(c.sub, m, nome, vistos);
+        if (c.kind == Kind::Group && vistos.insert(&c).second) CheckGroup(c.rows, m, nome, vistos);
     }
 }
 
@@ -58,7 +58,7 @@ TEST(Schema, RowsFillTheirOwnMembersAndNameLayoutFields)
     TNFe nfe;
     // One item of each list, so that the list rows' tables are checked too.
     TDetCollectionItem& det = nfe.Det.New();
-    std::set<const Campo*> vistos;
+    std::set<const Field*> vistos;
     CheckGroup(kNFe, &nfe, "NFe", vistos);
     CheckGroup(kDet, &det, "Det", vistos);
     TProd& p = det.Prod;
