@@ -49,29 +49,6 @@ constexpr int kProducts = 200;
 constexpr int kItems = 10;
 const QString kCompany = QStringLiteral("12345678000195");
 
-// The import's own statements for the header and the item rows.
-const char* const kHeaderInsert =
-    "insert into lancnf1(NLANC,Entrada_Saida,PROPRIO_TERCEIRO,NDOC,SERIE,modelo,TIPO_CLI_FOR,CodFor,Nome_Destin,"
-    "Endereco_Destin,Bairro_Destin, Cidade_Destin,UF_Destin,Cep_Destin,Fone_Fax_Destin,CNPJ_Destin,NUM_END,"
-    "InscEst_Destin,CFPO,CONDPGTO,OBS,NaturezaOperacao, DataEntrega,DataEmissao,DataSaida,TotalNota,TotalProdutos,"
-    "BASECALCULO,ValorICMS,Desconto,BaseSubstituicao,DIG_BCI_SUB, ICMSSubstituicao,DIG_VRICMS_SUB,ipi,FRETE,Seguro,"
-    "OUTRASDESPESAS,situacao_nfe,protocolo,chave_nfe,Lote_NFE,FRETE_BCI, DIG_FRETE_NF,DIG_RATEIO_ST,DIG_DESC_RATEIO,"
-    "DIG_DESCONTO_BCI,DIG_DESPESA_BCI,DIG_SEGURO_BCI,DIG_FRETE, DIG_DESCONTO,DIG_DESPESAS,DIG_SEGURO,DIG_BCI,"
-    "DIG_VRICMS,DIG_IPI,DIG_TOTPRODUTO,DIG_TOTNF, DIG_VRICMS_SUB_NF,ValorTotalIPI) values (:NLANC,:Entrada_Saida,"
-    ":PROPRIO_TERCEIRO,:NDOC,:SERIE,:modelo,:TIPO_CLI_FOR,:CodFor,:Nome_Destin,:Endereco_Destin,:Bairro_Destin, "
-    ":Cidade_Destin,:UF_Destin,:Cep_Destin,:Fone_Fax_Destin,:CNPJ_Destin,:NUM_END,:InscEst_Destin,:CFPO,:CONDPGTO,"
-    ":OBS,:NaturezaOperacao, :DataEntrega,:DataEmissao,:DataSaida,:TotalNota,:TotalProdutos,:BASECALCULO,:ValorICMS,"
-    ":Desconto,:BaseSubstituicao,:DIG_BCI_SUB, :ICMSSubstituicao,:DIG_VRICMS_SUB,:ipi,:FRETE,:Seguro,"
-    ":OUTRASDESPESAS,:situacao_nfe,:protocolo,:chave_nfe,:Lote_NFE,:FRETE_BCI, :DIG_FRETE_NF,:DIG_RATEIO_ST,"
-    ":DIG_DESC_RATEIO,:DIG_DESCONTO_BCI,:DIG_DESPESA_BCI,:DIG_SEGURO_BCI,:DIG_FRETE, :DIG_DESCONTO,:DIG_DESPESAS,"
-    ":DIG_SEGURO,:DIG_BCI,:DIG_VRICMS,:DIG_IPI,:DIG_TOTPRODUTO,:DIG_TOTNF, :DIG_VRICMS_SUB_NF,:ValorTotalIPI) ";
-
-const char* const kItemInsert =
-    "insert into lancnf2(NREG,NLANC,CODP,COD_FORNEC, DESCRICAO,Refcx, QTDE, VALOR, VALORTOTAL,CFOP,CST,CSOSN,NBM,"
-    "DESCONTO_VALOR,frete_it,ICMS,BCI_IT,VRICMS_IT,BASE_ICMSUB,VALOR_ICMSUB,BCR,IPI,IPI_IT ) values (:NREG,:NLANC,"
-    ":CODP,:COD_FORNEC, :DESCRICAO,:Refcx, :QTDE, :VALOR, :VALORTOTAL,:CFOP,:CST,:CSOSN,:NBM,:DESCONTO_VALOR,"
-    ":frete_it,:ICMS,:BCI_IT,:VRICMS_IT,:BASE_ICMSUB,:VALOR_ICMSUB,:BCR,:IPI,:IPI_IT) ";
-
 QString productCode(int p) { return QString::number(1000 + p); }
 QString productEan(int p) { return QStringLiteral("7890000%1").arg(100000 + p); }
 QString productName(int p) { return QStringLiteral("PRODUTO DE TESTE %1").arg(p, 3, 10, QChar(u'0')); }
@@ -255,8 +232,8 @@ public:
     FloorRunner(const FbTestDatabase& db, const std::vector<PurchaseXml::Invoice>& invoices)
         : invoices_(invoices),
           tr(connection_),
-          header(connection_, tr, QString::fromLatin1(kHeaderInsert)),
-          item(connection_, tr, QString::fromLatin1(kItemInsert))
+          header(connection_, tr, QString::fromLatin1(PurchaseImportStatements::HeaderInsert)),
+          item(connection_, tr, QString::fromLatin1(PurchaseImportStatements::ItemInsert))
     {
         Connect(connection_, db);
         before_ = Stats(connection_);

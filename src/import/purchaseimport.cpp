@@ -98,12 +98,9 @@ void RollbackQuietly(FbTransaction& transaction)
     }
 }
 
-// Raised for an invoice that is refused before anything is written.
-struct Refusal {
-    QString reason;
-};
+}
 
-const char* const kHeaderInsert =
+const char* const PurchaseImportStatements::HeaderInsert =
     "insert into lancnf1(NLANC,Entrada_Saida,PROPRIO_TERCEIRO,NDOC,SERIE,modelo,TIPO_CLI_FOR,CodFor,Nome_Destin,"
     "Endereco_Destin,Bairro_Destin, Cidade_Destin,UF_Destin,Cep_Destin,Fone_Fax_Destin,CNPJ_Destin,NUM_END,"
     "InscEst_Destin,CFPO,CONDPGTO,OBS,NaturezaOperacao, DataEntrega,DataEmissao,DataSaida,TotalNota,TotalProdutos,"
@@ -119,11 +116,13 @@ const char* const kHeaderInsert =
     ":DIG_DESC_RATEIO,:DIG_DESCONTO_BCI,:DIG_DESPESA_BCI,:DIG_SEGURO_BCI,:DIG_FRETE, :DIG_DESCONTO,:DIG_DESPESAS,"
     ":DIG_SEGURO,:DIG_BCI,:DIG_VRICMS,:DIG_IPI,:DIG_TOTPRODUTO,:DIG_TOTNF, :DIG_VRICMS_SUB_NF,:ValorTotalIPI) ";
 
-const char* const kItemInsert =
+const char* const PurchaseImportStatements::ItemInsert =
     "insert into lancnf2(NREG,NLANC,CODP,COD_FORNEC, DESCRICAO,Refcx, QTDE, VALOR, VALORTOTAL,CFOP,CST,CSOSN,NBM,"
     "DESCONTO_VALOR,frete_it,ICMS,BCI_IT,VRICMS_IT,BASE_ICMSUB,VALOR_ICMSUB,BCR,IPI,IPI_IT ) values (:NREG,:NLANC,"
     ":CODP,:COD_FORNEC, :DESCRICAO,:Refcx, :QTDE, :VALOR, :VALORTOTAL,:CFOP,:CST,:CSOSN,:NBM,:DESCONTO_VALOR,"
     ":frete_it,:ICMS,:BCI_IT,:VRICMS_IT,:BASE_ICMSUB,:VALOR_ICMSUB,:BCR,:IPI,:IPI_IT) ";
+
+namespace {
 
 const char* const kSupplierInsert =
     "insert into fornec(CODIGO,NOME,ENDERECO,BAIRRO,CIDADE,ESTADO,CEP,TELEFONE,CPF_CGC,INSCEST,NUM_END,NOMEFANTASIA,"
@@ -187,9 +186,9 @@ struct TPurchaseImport::Session {
           nextEntry(c, transaction, QStringLiteral("select gen_id(lancnf1_nlanc_gen, 1) from rdb$database")),
           generator(c, transaction),
           maxEntry(c, transaction, QStringLiteral("Select max(nlanc) as nlanc from lancnf1")),
-          insertHeader(c, transaction, QString::fromLatin1(kHeaderInsert)),
+          insertHeader(c, transaction, QString::fromLatin1(PurchaseImportStatements::HeaderInsert)),
           maxItem(c, transaction, QStringLiteral("Select max(NREG) as NREG from lancnf2")),
-          insertItem(c, transaction, QString::fromLatin1(kItemInsert)),
+          insertItem(c, transaction, QString::fromLatin1(PurchaseImportStatements::ItemInsert)),
           relation(c, transaction),
           findBarcode(c, transaction,
                       QStringLiteral("select CODIGO, CODIGOBARRA from produto where CODIGOBARRA = :BARRA")),
@@ -456,7 +455,10 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                 p("NDOC").SetString(ndoc);
                 p("SERIE").SetString(QString::number(nfe.Ide.serie));
                 p("modelo").SetString(QString::number(nfe.Ide.modelo));
-                const bool sameState = dest.UF == emitAddr.UF;
+                // The counterpart: the recipient of an invoice the company
+                // issued (a client), else the supplier with the emitter's address.
+                const TEnderecoNFe& address = ownIssued ? dest : emitAddr;
+                QString ie = ownIssued ? nfe.Dest.IE : nfe.Emit.IE;
                 if (ownIssued) {
                     p("TIPO_CLI_FOR").SetString(QStringLiteral("C"));
                     s.findClient.Close();
@@ -470,36 +472,29 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                     s.findClient.Close();
                     p("Nome_Destin").SetString(Left(nfe.Dest.xNome, 60));
                     p("Endereco_Destin").SetString(Left(dest.xLgr, 40));
-                    p("Bairro_Destin").SetString(Left(dest.xBairro, 20));
-                    p("Cidade_Destin").SetString(Left(dest.xMun, 30));
-                    p("UF_Destin").SetString(Left(dest.UF, 2));
-                    p("Cep_Destin").SetString(CepText(dest.CEP));
-                    p("Fone_Fax_Destin").SetString(Left(dest.fone, 15));
-                    p("CNPJ_Destin").SetString(Left(otherDigits, 14));
-                    const QString nro = DigitsOnly(dest.nro);
-                    p("NUM_END").SetString(nro.isEmpty() ? QStringLiteral("1") : nro);
-                    p("InscEst_Destin").SetString(Left(nfe.Dest.IE, 14));
-                    p("CFPO").SetString(sameState ? QStringLiteral("5102") : QStringLiteral("6102"));
                     p("CONDPGTO").SetString(QStringLiteral("3"));
                 } else {
                     p("TIPO_CLI_FOR").SetString(QStringLiteral("F"));
                     p("CodFor").SetInteger(supplierCode);
                     p("Nome_Destin").SetString(Left(supplierName, 60));
                     p("Endereco_Destin").SetString(Left(supplierAddress, 40));
-                    p("Bairro_Destin").SetString(Left(emitAddr.xBairro, 20));
-                    p("Cidade_Destin").SetString(Left(emitAddr.xMun, 30));
-                    p("UF_Destin").SetString(Left(emitAddr.UF, 2));
-                    p("Cep_Destin").SetString(CepText(emitAddr.CEP));
-                    p("Fone_Fax_Destin").SetString(Left(emitAddr.fone, 15));
-                    p("CNPJ_Destin").SetString(Left(emitterDigits, 14));
-                    const QString nro = DigitsOnly(emitAddr.nro);
-                    p("NUM_END").SetString(nro.isEmpty() ? QStringLiteral("1") : nro);
-                    QString ie = nfe.Emit.IE;
                     if (supplierIE == u"ISENTO") ie.clear();
                     else if (ie.isEmpty()) ie = DigitsOnly(supplierIE);
-                    p("InscEst_Destin").SetString(Left(ie, 14));
-                    p("CFPO").SetString(sameState ? QStringLiteral("1102") : QStringLiteral("2102"));
                 }
+                p("Bairro_Destin").SetString(Left(address.xBairro, 20));
+                p("Cidade_Destin").SetString(Left(address.xMun, 30));
+                p("UF_Destin").SetString(Left(address.UF, 2));
+                p("Cep_Destin").SetString(CepText(address.CEP));
+                p("Fone_Fax_Destin").SetString(Left(address.fone, 15));
+                p("CNPJ_Destin").SetString(Left(otherDigits, 14));
+                const QString nro = DigitsOnly(address.nro);
+                p("NUM_END").SetString(nro.isEmpty() ? QStringLiteral("1") : nro);
+                p("InscEst_Destin").SetString(Left(ie, 14));
+                // The operation from the company's side: intrastate when both
+                // parties are of one state.
+                const bool sameState = dest.UF == emitAddr.UF;
+                p("CFPO").SetString(ownIssued ? (sameState ? QStringLiteral("5102") : QStringLiteral("6102"))
+                                              : (sameState ? QStringLiteral("1102") : QStringLiteral("2102")));
                 p("OBS").SetString(QStringLiteral("XML"));
                 p("NaturezaOperacao").SetString(Left(nfe.Ide.natOp, 60));
                 p("DataEntrega").SetDate(EncodeDateTime(QDate::currentDate()));

@@ -114,5 +114,12 @@ private:
     int lockWaitMs_ = 10000;
 };
 
+// The statements that write the header and the item rows (the import
+// benchmark runs them alone as its floor).
+namespace PurchaseImportStatements {
+extern const char* const HeaderInsert;
+extern const char* const ItemInsert;
+}
+
 // The import's messages for a file, in the order the user is shown them.
 QStringList ImportMessages(const TFileImportResult& result);
