@@ -67,7 +67,7 @@ struct TreeCase {
 const TreeCase kCases[] = {
     {"xml/nfe400_proc.xml", InvoiceReader::Xml, "tree/nfe400_proc.tree"},
     {"tree/import_taxes.xml", InvoiceReader::Xml, "tree/import_taxes.tree"},
-    {"tree/special_items.xml", InvoiceReader::Xml, "tree/special_items.tree"},
+    {"tree/item_groups.xml", InvoiceReader::Xml, "tree/item_groups.tree"},
     {"xml/nfe310.xml", InvoiceReader::Xml, "tree/nfe310.tree"},
     {"tree/nfe200_exit.xml", InvoiceReader::Xml, "tree/nfe200_exit.tree"},
     {"txt/nfe400.txt", InvoiceReader::Txt, "tree/nfe400_txt.tree"},
