@@ -199,7 +199,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         for (int n = from; n < to; ++n) {
-            const TFileImportResult r = import_->ImportFile(files_[n]);
+            const TFileImportResult r = import_->ImportFile(files_[n], n + 1 < to ? files_[n + 1] : QString());
             if (!r.Completed || r.Invoices.size() != 1) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(files_[n]), qPrintable(ImportMessages(r).join(u' ')));
                 std::exit(1);

@@ -162,7 +162,7 @@ CREATE INDEX LANCNF2_NLANC ON LANCNF2 (NLANC);
 -- The purchase import finds the product of a supplier's item code among the
 -- items imported before; without this index that look-up reads the whole
 -- items table for every invoice.
-CREATE INDEX LANCNF2_COD_FORNEC ON LANCNF2 (COD_FORNEC);
+CREATE DESCENDING INDEX LANCNF2_COD_FORNEC_NREG ON LANCNF2 (COD_FORNEC, NREG);
 
 CREATE TABLE TABCFOP (
     CODFISCAL VARCHAR(10),

@@ -34,11 +34,12 @@ void TfrmPrincipal::btnImportarXMLClick()
     TPurchaseImport import(Dm().IbConexaoNFe, switches, this, [this](const QString& ndoc) {
         ConfIni().WriteString(QStringLiteral("NFE"), QStringLiteral("NDOC_XML"), ndoc);
     });
-    for (const QString& file : *files) {
+    for (qsizetype i = 0; i < files->size(); ++i) {
+        const QString& file = (*files)[i];
         ListBox1->addItem(QFileInfo(file).fileName());
         ListBox1->scrollToBottom();
         ListBox1->repaint();
-        const TFileImportResult result = import.ImportFile(file);
+        const TFileImportResult result = import.ImportFile(file, i + 1 < files->size() ? (*files)[i + 1] : QString());
         if (result.Loaded) {
             // The tree shows the invoices of this file that the import reached.
             trvwNFe->clear();

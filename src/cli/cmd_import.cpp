@@ -22,7 +22,6 @@
 #include "db/dbcredentials.h"
 #include "import/purchaseimport.h"
 
-#include <QFileInfo>
 #include <optional>
 
 namespace {
@@ -105,9 +104,10 @@ int runImport(const QStringList& args)
 
     TPurchaseImport import(connection, switches, nullptr, note);
     bool allImported = true;
-    for (const QString& file : files) {
-        const QString name = QFileInfo(file).fileName();
-        const TFileImportResult result = import.ImportFile(Paths::Local(file));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        const TFileImportResult result =
+            import.ImportFile(Paths::Local(file), i + 1 < files.size() ? Paths::Local(files[i + 1]) : QString());
         if (!result.Loaded) {
             AuditConsole::Out(file + QStringLiteral(": ") + result.Message + QStringLiteral(": ") + result.LoadError);
             allImported = false;

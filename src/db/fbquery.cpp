@@ -10,6 +10,7 @@
 #include "fbtransaction.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,6 +29,25 @@ bool IsNameStart(QChar c)
 bool IsNameChar(QChar c)
 {
     return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'$';
+}
+
+// Where the statement's own parameters can stand. In an EXECUTE BLOCK,
+// ":name" in the body is one of the block's variables; the statement's
+// parameters are only those of the block's input list, up to its closing
+// parenthesis. Anywhere in any other statement.
+qsizetype ParameterScopeEnd(const QString& sql)
+{
+    static const QRegularExpression block(QStringLiteral("^\\s*execute\\s+block\\s*(\\()?"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = block.match(sql);
+    if (!m.hasMatch()) return sql.size();
+    if (!m.hasCaptured(1)) return m.capturedEnd();
+    int depth = 0;
+    for (qsizetype i = m.capturedStart(1); i < sql.size(); ++i) {
+        if (sql[i] == u'(') ++depth;
+        else if (sql[i] == u')' && --depth == 0) return i;
+    }
+    return sql.size();
 }
 
 std::int64_t PowerOfTen(int n)
@@ -176,6 +196,7 @@ void FbQuery::ParseParameters()
     QString out;
     out.reserve(sql.size());
     const qsizetype n = sql.size();
+    const qsizetype scopeEnd = ParameterScopeEnd(sql);
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
@@ -195,7 +216,7 @@ void FbQuery::ParseParameters()
             j = j < 0 ? n : j + 2;
             out += QStringView(sql).mid(i, j - i);
             i = j;
-        } else if (c == u':' && i + 1 < n && IsNameStart(sql[i + 1])) {
+        } else if (c == u':' && i + 1 < n && i < scopeEnd && IsNameStart(sql[i + 1])) {
             qsizetype j = i + 1;
             while (j < n && IsNameChar(sql[j])) ++j;
             const QString name = sql.mid(i + 1, j - i - 1).toUpper();
@@ -360,7 +381,6 @@ void FbQuery::Run(bool wantRows)
     IMessageMetadata* input = nullptr;
     IResultSet* cursor = nullptr;
     std::vector<std::vector<FbValue>> rows;
-    int affected = 0;
     try {
         // Input message: each "?" takes the type of the value bound to it and
         // the server converts it to what the statement needs.
@@ -573,7 +593,6 @@ void FbQuery::Run(bool wantRows)
                 s.handle->execute(status, transaction, input, in.data(), returns ? s.output : nullptr,
                                   returns ? out.data() : nullptr);
                 if (returns) rows.push_back(decode());
-                affected = int(s.handle->getAffectedRecords(status));
             }
         });
         input->release();
@@ -600,7 +619,9 @@ void FbQuery::Run(bool wantRows)
         throw;
     }
 
-    rowsAffected_ = affected;
+    // Asked of the server only when read: most callers never do, and it is
+    // a round trip of its own.
+    rowsAffected_ = s.type == isc_info_sql_stmt_select || s.type == isc_info_sql_stmt_select_for_upd ? 0 : -1;
     fieldNames_ = s.names;
     rows_ = std::move(rows);
     current_ = 0;
@@ -609,6 +630,22 @@ void FbQuery::Run(bool wantRows)
         emit DataChanged();
         emit CurrentRowChanged(current_);
     }
+}
+
+int FbQuery::RowsAffected()
+{
+    if (rowsAffected_ < 0) {
+        if (!statement_) return 0;
+        FbApi::Status statusHolder;
+        Firebird::ThrowStatusWrapper* status = statusHolder.Get();
+        try {
+            Wait([&] { rowsAffected_ = int(statement_->handle->getAffectedRecords(status)); });
+        } catch (const FbException& e) {
+            if (FbApi::IsConnectionLost(e)) connection_.Lost();
+            FbApi::Raise(e);
+        }
+    }
+    return rowsAffected_;
 }
 
 void FbQuery::Open()

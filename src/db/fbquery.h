@@ -32,6 +32,9 @@ class FbTransaction;
 // text. A parameter left unbound is NULL. The server converts a bound value
 // to the type the statement needs (a text "12.50" into a NUMERIC column); an
 // empty text bound where the statement needs a number or a date is NULL.
+// In an EXECUTE BLOCK the parameters are named in the block's input list
+// ("execute block (doc varchar(18) = :DOC) returns (...) as ..."); a ":name"
+// in its body is the block's own variable and is left as written.
 //
 // Open connects the connection and starts the transaction when needed, runs
 // the statement and fetches the whole result into memory (the result sets of
@@ -87,8 +90,9 @@ public:
     // Drops the result; nothing happens when not open.
     void Close();
     bool Active() const { return active_; }
-    // Rows changed by the last ExecSQL.
-    int RowsAffected() const { return rowsAffected_; }
+    // Rows changed by the last ExecSQL, asked of the server on the first
+    // call (a round trip most statements never need); 0 after an Open.
+    int RowsAffected();
 
     // Navigation over the fetched rows.
     bool Eof() const { return current_ >= RecordCount(); }
@@ -147,7 +151,7 @@ private:
     std::unique_ptr<Statement> statement_;
 
     bool active_ = false;
-    int rowsAffected_ = 0;
+    int rowsAffected_ = 0;  // -1: not yet asked of the server
     int current_ = 0;
     QStringList fieldNames_;
     std::vector<std::vector<FbValue>> rows_;

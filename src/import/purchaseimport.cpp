@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -26,8 +27,10 @@ using Outcome = TInvoiceImportResult::Outcome;
 const QString kInvalidFile = QStringLiteral("Arquivo NFe Inválido");
 const QString kCompleted = QStringLiteral("Importação completada ");
 
-// Relation look-ups are asked for this many item codes at a time.
-constexpr int kRelationBatch = 50;
+// The item codes of a relation look-up travel as one text, each code ended
+// by a character no invoice file can hold, at most this many characters.
+constexpr int kRelationBatchText = 30000;
+constexpr QChar kCodeEnd = QChar(1);
 
 QString Left(const QString& text, int n) { return text.left(n); }
 
@@ -129,6 +132,67 @@ const char* const kSupplierInsert =
     "CODIGOCIDADE) values (:CODIGO,:NOME,:ENDERECO,:BAIRRO,:CIDADE,:ESTADO,:CEP,:TELEFONE,:CPF_CGC,:INSCEST,:NUM_END,"
     ":NOMEFANTASIA,:CODIGOCIDADE) ";
 
+// For each code of CODES (each ended by ASCII 1) that an earlier item of an
+// invoice from the supplier's document (CNPJ) had, with a back-office
+// product, a row of the code's position in CODES (K, from 0) and the product
+// of the latest such item (highest NREG). Reads one item per code with a
+// descending index on LANCNF2 (COD_FORNEC, NREG), however large the books grow.
+// The block that runs it declares CODES, CNPJ, K, CODP, P, E and CODE.
+const char* const kRelationLoop =
+    "  k = 0; "
+    "  while (p <= char_length(codes)) do begin "
+    "    e = position(ascii_char(1), codes, p); "
+    "    code = substring(codes from p for e - p); "
+    "    codp = null; "
+    "    select first 1 i.codp from lancnf2 i where i.cod_fornec = :code and i.codp > 0 and exists "
+    "      (select 1 from lancnf1 c where c.nlanc = i.nlanc and c.cnpj_destin = :cnpj) "
+    "      order by i.cod_fornec desc, i.nreg desc into :codp; "
+    "    if (codp is not null) then suspend; "
+    "    k = k + 1; "
+    "    p = e + 1; "
+    "  end "
+    "end";
+
+const char* const kRelationDeclarations =
+    "declare variable p integer = 1; declare variable e integer; declare variable code varchar(32000); ";
+
+// The earlier relations of a batch of item codes, as the loop above gives them.
+const QString kRelation = QStringLiteral("execute block (codes varchar(32000) = :CODES, cnpj varchar(1000) = :CNPJ) "
+                                         "returns (k integer, codp integer) as ")
+    + QLatin1String(kRelationDeclarations) + QStringLiteral("begin ") + QLatin1String(kRelationLoop);
+
+// Opens an invoice in one statement. Its first row: the company row(s)
+// locked and the first row's document (COMPANY); the first supplier
+// registered under the emitter's document, plain or punctuated (CODIGO NULL
+// when none); whether the invoice is already recorded, read as received from
+// the emitter (RECEIVED_DUP) and as issued by the company to the recipient
+// (OWN_DUP): the same access key, or the same model, series, number, other
+// party and issuer; and, when it is neither, the next entry number from the
+// generator (NLANC, else NULL). Its further rows: the earlier relations of
+// the first batch of the supplier's item codes (K, CODP), as above.
+const QString kOpenInvoice =
+    QStringLiteral(
+        "execute block (emitter varchar(1000) = :EMITTER, punct varchar(1000) = :PUNCT, ndoc varchar(1000) = :NDOC, "
+        "chave varchar(8000) = :CHAVE, modelo varchar(1000) = :MODELO, serie varchar(1000) = :SERIE, "
+        "recipient varchar(1000) = :RECIPIENT, codes varchar(32000) = :CODES, cnpj varchar(1000) = :EMITTER) "
+        "returns (company varchar(18), codigo integer, nome varchar(47), endereco varchar(40), inscest varchar(15), "
+        "received_dup integer, own_dup integer, nlanc integer, k integer, codp integer) "
+        "as declare variable doc varchar(18); declare variable seen integer = 0; ")
+    + QLatin1String(kRelationDeclarations)
+    + QStringLiteral(
+        "begin "
+        "  for select cpf_cgc from empresa with lock into :doc do "
+        "    if (seen = 0) then begin company = doc; seen = 1; end "
+        "  select first 1 codigo, nome, endereco, inscest from fornec "
+        "    where cpf_cgc = :emitter or cpf_cgc = :punct into :codigo, :nome, :endereco, :inscest; "
+        "  received_dup = iif(exists(select 1 from lancnf1 where ndoc = :ndoc and (chave_nfe = :chave or "
+        "    (modelo = :modelo and serie = :serie and cnpj_destin = :emitter and proprio_terceiro = 'T'))), 1, 0); "
+        "  own_dup = iif(exists(select 1 from lancnf1 where ndoc = :ndoc and (chave_nfe = :chave or "
+        "    (modelo = :modelo and serie = :serie and cnpj_destin = :recipient and proprio_terceiro = 'P'))), 1, 0); "
+        "  if (received_dup = 0 and own_dup = 0) then nlanc = gen_id(lancnf1_nlanc_gen, 1); "
+        "  suspend; ")
+    + QLatin1String(kRelationLoop);
+
 const char* const kProductInsertPlain =
     "insert into produto(NUMERO,CODIGO,CODFOR,DESCRICAO,ABREVIACAO,REF,CODIGOBARRA,NBM,MODEL_EXTERNO,DESATIVA) values "
     "(:NUMERO,:CODIGO,:CODFOR,:DESCRICAO,:ABREVIACAO, :REF, :CODIGOBARRA, :NBM,:MODEL_EXTERNO,:DESATIVA) ";
@@ -171,7 +235,7 @@ TImportSwitches ReadImportSwitches(FbConnection& backOffice)
 struct TPurchaseImport::Session {
     explicit Session(FbConnection& c)
         : transaction(c),
-          lockCompany(c, transaction, QStringLiteral("select cpf_cgc, estado from empresa with lock")),
+          opening(c, transaction, kOpenInvoice),
           findSupplier(c, transaction,
                        QStringLiteral("select codigo, nome, endereco, inscest from fornec "
                                       "where cpf_cgc = :DOC or cpf_cgc = :PUNCT")),
@@ -179,17 +243,13 @@ struct TPurchaseImport::Session {
           insertSupplier(c, transaction, QString::fromLatin1(kSupplierInsert)),
           findClient(c, transaction,
                      QStringLiteral("select codigo from clientes where cpf = :DOC or cpf = :PUNCT")),
-          duplicate(c, transaction,
-                    QStringLiteral("select first 1 nlanc from lancnf1 where ndoc = :NDOC and "
-                                   "(chave_nfe = :CHAVE or (modelo = :MODELO and serie = :SERIE and "
-                                   "cnpj_destin = :DOC and proprio_terceiro = :PT))")),
           nextEntry(c, transaction, QStringLiteral("select gen_id(lancnf1_nlanc_gen, 1) from rdb$database")),
           generator(c, transaction),
           maxEntry(c, transaction, QStringLiteral("Select max(nlanc) as nlanc from lancnf1")),
           insertHeader(c, transaction, QString::fromLatin1(PurchaseImportStatements::HeaderInsert)),
           maxItem(c, transaction, QStringLiteral("Select max(NREG) as NREG from lancnf2")),
           insertItem(c, transaction, QString::fromLatin1(PurchaseImportStatements::ItemInsert)),
-          relation(c, transaction),
+          relation(c, transaction, kRelation),
           findBarcode(c, transaction,
                       QStringLiteral("select CODIGO, CODIGOBARRA from produto where CODIGOBARRA = :BARRA")),
           maxProduct(c, transaction,
@@ -201,7 +261,7 @@ struct TPurchaseImport::Session {
     }
 
     FbTransaction transaction;
-    FbQuery lockCompany, findSupplier, maxSupplier, insertSupplier, findClient, duplicate, nextEntry, generator,
+    FbQuery opening, findSupplier, maxSupplier, insertSupplier, findClient, nextEntry, generator,
         maxEntry, insertHeader, maxItem, insertItem, relation, findBarcode, maxProduct, insertPlain, insertTaxed,
         lookups;
 
@@ -262,6 +322,7 @@ TPurchaseImport::TPurchaseImport(FbConnection& backOffice, TImportSwitches switc
       switches_(switches),
       status_(status),
       noteDocumentNumber_(std::move(noteDocumentNumber)),
+      documents_(std::make_unique<TNotasFiscais>()),
       session_(std::make_unique<Session>(backOffice))
 {
 }
@@ -270,15 +331,34 @@ TPurchaseImport::~TPurchaseImport() = default;
 
 void TPurchaseImport::SetLockWait(int seconds) { lockWaitMs_ = seconds * 1000; }
 
-TFileImportResult TPurchaseImport::ImportFile(const QString& path)
+// A file read (or being read) apart from the import: its documents, or the
+// reader's error.
+struct TPurchaseImport::ReadFile {
+    QString path;
+    std::future<std::unique_ptr<TNotasFiscais>> documents;  // throws the reader's error
+
+    explicit ReadFile(const QString& file)
+        : path(file), documents(std::async(std::launch::async, [file] {
+              auto read = std::make_unique<TNotasFiscais>();
+              LoadInvoiceFile(*read, file);
+              return read;
+          }))
+    {
+    }
+};
+
+TFileImportResult TPurchaseImport::ImportFile(const QString& path, const QString& next)
 {
     TFileImportResult result;
     const QString fileName = QFileInfo(path).fileName();
     if (status_) status_->Status(QStringLiteral("Lendo ") + fileName);
+    std::unique_ptr<ReadFile> file = ahead_ && ahead_->path == path ? std::move(ahead_) : std::make_unique<ReadFile>(path);
+    ahead_.reset();  // a file read ahead that is not this one is not wanted
+    if (!next.isEmpty()) ahead_ = std::make_unique<ReadFile>(next);
     try {
-        LoadInvoiceFile(documents_, path);
+        documents_ = file->documents.get();
     } catch (const VerixaError& e) {
-        documents_.Clear();
+        documents_ = std::make_unique<TNotasFiscais>();
         result.LoadError = e.Message();
         result.Message = kInvalidFile;
         if (status_) status_->Status(QString());
@@ -286,8 +366,8 @@ TFileImportResult TPurchaseImport::ImportFile(const QString& path)
     }
     result.Loaded = true;
     result.Completed = true;
-    for (int i = 0; i < documents_.Count(); ++i) {
-        result.Invoices.push_back(ImportInvoice(documents_.Items(i).NFe, fileName));
+    for (int i = 0; i < documents_->Count(); ++i) {
+        result.Invoices.push_back(ImportInvoice(documents_->Items(i).NFe, fileName));
         if (result.Invoices.back().Result != Outcome::Imported) {
             result.Completed = false;
             break;
@@ -335,6 +415,26 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                           notImported(QString::fromUtf16(label) + QStringLiteral(" não cabe no cadastro: ") + *nro));
     }
 
+    // The item codes whose earlier relations are looked up, in batches of
+    // whole codes, each batch's text within the look-up's parameter.
+    QStringList codes;
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+        const QString code = nfe.Det.Items(i).Prod.cProd.trimmed();
+        // (No stored code is anywhere near the batch's length.)
+        if (!code.isEmpty() && code.size() < kRelationBatchText && !codes.contains(code)) codes << code;
+    }
+    struct CodeBatch {
+        int from;
+        QString text;
+    };
+    std::vector<CodeBatch> batches;
+    for (int from = 0; from < codes.size();) {
+        CodeBatch batch{from, {}};
+        while (from < codes.size() && batch.text.size() + codes[from].size() < kRelationBatchText)
+            batch.text += codes[from++] + kCodeEnd;
+        batches.push_back(std::move(batch));
+    }
+
     QString failure;
     QElapsedTimer waited;
     waited.start();
@@ -342,28 +442,75 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
         try {
             s.transaction.StartTransaction();
 
-            // Imports of every station take turns on the company row: the
-            // duplicate check below then sees any invoice another station
-            // has just committed.
-            s.lockCompany.Close();
-            s.lockCompany.Open();
-            const QString companyDigits =
-                s.lockCompany.Eof() ? QString() : DigitsOnly(s.lockCompany.FieldByName(QStringLiteral("cpf_cgc")).AsString());
-            s.lockCompany.Close();
+            // One statement opens the invoice: the company row locked (imports
+            // of every station take turns on it, so the duplicate check sees
+            // any invoice another station has just committed), the supplier,
+            // the duplicate check in both readings of who issued the invoice,
+            // for an invoice that is no duplicate either way its entry number
+            // from the generator, and the earlier relations of the first batch
+            // of item codes.
+            const QString recipientDigits = DigitsOnly(nfe.Dest.CNPJCPF);
+            const QString punct = Punctuated(emitterDigits);
+            const QString key = AccessKey(nfe);
+            {
+                FbQuery& q = s.opening;
+                q.Close();
+                ResetParams(q);
+                q.ParamByName(QStringLiteral("EMITTER")).SetString(emitterDigits);
+                if (!punct.isEmpty()) q.ParamByName(QStringLiteral("PUNCT")).SetString(punct);
+                q.ParamByName(QStringLiteral("NDOC")).SetString(ndoc);
+                if (!key.isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).SetString(key);
+                q.ParamByName(QStringLiteral("MODELO")).SetString(QString::number(nfe.Ide.modelo));
+                q.ParamByName(QStringLiteral("SERIE")).SetString(QString::number(nfe.Ide.serie));
+                q.ParamByName(QStringLiteral("RECIPIENT")).SetString(recipientDigits);
+                if (!batches.empty()) q.ParamByName(QStringLiteral("CODES")).SetString(batches.front().text);
+                q.Open();
+            }
+            FbQuery& opened = s.opening;
+            const QString companyDigits = DigitsOnly(opened.FieldByName(QStringLiteral("company")).AsString());
             const bool ownIssued = !companyDigits.isEmpty() && companyDigits == emitterDigits;
             const QString issuerKind = ownIssued ? QStringLiteral("P") : QStringLiteral("T");
 
             // Supplier: registered when missing, then read.
-            auto findSupplier = [&] {
-                s.findSupplier.Close();
-                ResetParams(s.findSupplier);
-                s.findSupplier.ParamByName(QStringLiteral("DOC")).SetString(emitterDigits);
-                const QString punct = Punctuated(emitterDigits);
-                if (!punct.isEmpty()) s.findSupplier.ParamByName(QStringLiteral("PUNCT")).SetString(punct);
-                s.findSupplier.Open();
-                return !s.findSupplier.Eof();
+            struct {
+                bool found = false;
+                qint64 code = 0;
+                QString name, address, ie;
+            } supplier;
+            auto takeSupplier = [&](FbQuery& q) {
+                supplier.found = q.HasRow() && !q.FieldByName(QStringLiteral("codigo")).IsNull();
+                supplier.code = q.FieldByName(QStringLiteral("codigo")).AsInteger();
+                supplier.name = q.FieldByName(QStringLiteral("nome")).AsString();
+                supplier.address = q.FieldByName(QStringLiteral("endereco")).AsString();
+                supplier.ie = q.FieldByName(QStringLiteral("inscest")).AsString();
             };
-            if (!findSupplier()) {
+            takeSupplier(opened);
+            const bool duplicate =
+                opened.FieldByName(ownIssued ? QStringLiteral("own_dup") : QStringLiteral("received_dup")).AsInteger()
+                != 0;
+            const FbValue generated = opened.FieldByName(QStringLiteral("nlanc"));
+
+            // Earlier relations of this supplier's item codes: the back-office
+            // code of the latest item imported with the same supplier code.
+            QHash<QString, qint64> related;
+            auto takeRelations = [&](FbQuery& q, int from) {
+                for (; !q.Eof(); q.Next())
+                    if (!q.FieldByName(QStringLiteral("k")).IsNull())
+                        related.insert(codes[from + int(q.FieldByName(QStringLiteral("k")).AsInteger())],
+                                       q.FieldByName(QStringLiteral("codp")).AsInteger());
+            };
+            if (!ownIssued && !batches.empty()) takeRelations(opened, batches.front().from);
+            opened.Close();
+
+            // Duplicate: the same access key, or the same model, series,
+            // number, other party and issuer.
+            if (duplicate) {
+                s.transaction.Rollback();
+                return refuse(Outcome::Duplicate,
+                              QStringLiteral("Nota: ") + ndoc + QStringLiteral(" Já importada, VERIFIQUE!"));
+            }
+
+            if (!supplier.found) {
                 const TEnderecoNFe& a = nfe.Emit.EnderEmit;
                 const QString name = UpperAscii(Left(nfe.Emit.xNome, 40));
                 const qint64 code = s.ReadMax(s.maxSupplier) + 1;
@@ -384,53 +531,42 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                 q.ParamByName(QStringLiteral("NOMEFANTASIA")).SetString(name);
                 q.ParamByName(QStringLiteral("CODIGOCIDADE")).SetString(a.cMun ? QString::number(a.cMun) : QString());
                 q.ExecSQL();
-                findSupplier();
+
+                FbQuery& find = s.findSupplier;
+                find.Close();
+                ResetParams(find);
+                find.ParamByName(QStringLiteral("DOC")).SetString(emitterDigits);
+                if (!punct.isEmpty()) find.ParamByName(QStringLiteral("PUNCT")).SetString(punct);
+                find.Open();
+                takeSupplier(find);
+                find.Close();
             }
-            if (s.findSupplier.Eof()) {
+            if (!supplier.found) {
                 s.transaction.Rollback();
                 return refuse(Outcome::SupplierMissing, QStringLiteral("Fornecedor não cadastrado - ") + nfe.Emit.xNome);
             }
-            const qint64 supplierCode = s.findSupplier.FieldByName(QStringLiteral("codigo")).AsInteger();
-            const QString supplierName = s.findSupplier.FieldByName(QStringLiteral("nome")).AsString();
-            const QString supplierAddress = s.findSupplier.FieldByName(QStringLiteral("endereco")).AsString();
-            const QString supplierIE = s.findSupplier.FieldByName(QStringLiteral("inscest")).AsString();
-            s.findSupplier.Close();
+            const qint64 supplierCode = supplier.code;
+            const QString& supplierName = supplier.name;
+            const QString& supplierAddress = supplier.address;
+            const QString& supplierIE = supplier.ie;
 
             // The other party: the emitter for a received invoice, the
             // recipient for one the company issued.
-            const QString otherDigits = ownIssued ? DigitsOnly(nfe.Dest.CNPJCPF) : emitterDigits;
-            const QString key = AccessKey(nfe);
-
-            // Duplicate: the same access key, or the same model, series,
-            // number, other party and issuer.
-            {
-                FbQuery& q = s.duplicate;
-                q.Close();
-                ResetParams(q);
-                q.ParamByName(QStringLiteral("NDOC")).SetString(ndoc);
-                if (!key.isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).SetString(key);
-                q.ParamByName(QStringLiteral("MODELO")).SetString(QString::number(nfe.Ide.modelo));
-                q.ParamByName(QStringLiteral("SERIE")).SetString(QString::number(nfe.Ide.serie));
-                q.ParamByName(QStringLiteral("DOC")).SetString(otherDigits);
-                q.ParamByName(QStringLiteral("PT")).SetString(issuerKind);
-                q.Open();
-                const bool duplicate = !q.Eof();
-                q.Close();
-                if (duplicate) {
-                    s.transaction.Rollback();
-                    return refuse(Outcome::Duplicate,
-                                  QStringLiteral("Nota: ") + ndoc + QStringLiteral(" Já importada, VERIFIQUE!"));
-                }
-            }
+            const QString otherDigits = ownIssued ? recipientDigits : emitterDigits;
             if (noteDocumentNumber_) noteDocumentNumber_(ndoc);
 
             // Entry number: from the generator, moved past any entry stored
             // without it; the generator never goes back.
             if (!s.highestEntry) s.highestEntry = s.ReadMax(s.maxEntry);
-            s.nextEntry.Close();
-            s.nextEntry.Open();
-            qint64 nlanc = s.nextEntry.Value(0, 0).AsInteger();
-            s.nextEntry.Close();
+            qint64 nlanc = generated.AsInteger();
+            if (generated.IsNull()) {
+                // A duplicate only in the other reading of the issuer: the
+                // block left the generator alone.
+                s.nextEntry.Close();
+                s.nextEntry.Open();
+                nlanc = s.nextEntry.Value(0, 0).AsInteger();
+                s.nextEntry.Close();
+            }
             if (nlanc <= *s.highestEntry) {
                 s.generator.Close();
                 s.generator.SetSql(QStringLiteral("select gen_id(lancnf1_nlanc_gen, %1) from rdb$database")
@@ -538,42 +674,16 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                 q.ExecSQL();
             }
 
-            // Earlier relations of this supplier's item codes: the back-office
-            // code of the latest item imported with the same supplier code.
-            QHash<QString, qint64> related;
-            if (!ownIssued) {
-                QStringList codes;
-                for (int i = 0; i < nfe.Det.Count(); ++i) {
-                    const QString code = nfe.Det.Items(i).Prod.cProd.trimmed();
-                    if (!code.isEmpty() && !codes.contains(code)) codes << code;
-                }
-                for (int from = 0; from < codes.size(); from += kRelationBatch) {
-                    const int n = std::min<int>(kRelationBatch, codes.size() - from);
-                    QStringList marks;
-                    for (int k = 0; k < n; ++k) marks << QStringLiteral(":C%1").arg(k);
-                    FbQuery& q = s.relation;
-                    q.Close();
-                    // Driven by the item codes (an index on LANCNF2.COD_FORNEC
-                    // makes this a few look-ups whatever the size of the books).
-                    q.SetSql(QStringLiteral("select i.COD_FORNEC, i.codp, i.nreg from lancnf2 i where i.COD_FORNEC in (")
-                             + marks.join(u',')
-                             + QStringLiteral(") and i.codp > 0 and exists (select 1 from lancnf1 c where "
-                                              "c.nlanc = i.nlanc and c.CNPJ_Destin = :CNPJ)"));
-                    ResetParams(q);
-                    q.ParamByName(QStringLiteral("CNPJ")).SetString(emitterDigits);
-                    for (int k = 0; k < n; ++k) q.ParamByName(QStringLiteral("C%1").arg(k)).SetString(codes[from + k]);
-                    q.Open();
-                    QHash<QString, qint64> latest;  // code -> NREG of the row kept
-                    for (int row = 0; row < q.RecordCount(); ++row) {
-                        const QString code = q.Value(row, 0).AsString();
-                        const qint64 nregOfRow = q.Value(row, 2).AsInteger();
-                        if (!latest.contains(code) || nregOfRow > latest.value(code)) {
-                            latest.insert(code, nregOfRow);
-                            related.insert(code, q.Value(row, 1).AsInteger());
-                        }
-                    }
-                    q.Close();
-                }
+            // Relations of the further batches of item codes.
+            for (size_t b = 1; !ownIssued && b < batches.size(); ++b) {
+                FbQuery& q = s.relation;
+                q.Close();
+                ResetParams(q);
+                q.ParamByName(QStringLiteral("CODES")).SetString(batches[b].text);
+                q.ParamByName(QStringLiteral("CNPJ")).SetString(emitterDigits);
+                q.Open();
+                takeRelations(q, batches[b].from);
+                q.Close();
             }
 
             // Items.

@@ -87,14 +87,17 @@ public:
 
     // Reads the file (TXT layout first, then XML) and imports its invoices in
     // order. Errors of the database are reported in the results, never thrown.
-    TFileImportResult ImportFile(const QString& path);
+    // `next`, when given, is the file the caller imports after this one: it
+    // is read on a thread of its own while this one is written, so that a
+    // run of files waits on the server and not on reading as well.
+    TFileImportResult ImportFile(const QString& path, const QString& next = QString());
 
     // How long an invoice keeps being run again while another connection
     // holds a row it writes, before it is given up (10 seconds unless set).
     void SetLockWait(int seconds);
 
     // The documents of the last file read, kept until the next file.
-    const TNotasFiscais& Documents() const { return documents_; }
+    const TNotasFiscais& Documents() const { return *documents_; }
 
     // For tests: called before each item row is inserted with the item's
     // index (0-based); an exception thrown here fails the invoice like a
@@ -109,7 +112,9 @@ private:
     TImportSwitches switches_;
     IStatus* status_;
     std::function<void(const QString&)> noteDocumentNumber_;
-    TNotasFiscais documents_;
+    struct ReadFile;
+    std::unique_ptr<TNotasFiscais> documents_;
+    std::unique_ptr<ReadFile> ahead_;  // the file being read ahead, if any
     std::unique_ptr<Session> session_;
     int lockWaitMs_ = 10000;
 };

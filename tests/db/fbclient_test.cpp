@@ -347,6 +347,20 @@ TEST_F(FbClientTest, NamedParameters)
     q.Open();
     EXPECT_EQ(q.Sql(), "select terminal from terminal\nwhere endereco = :E");
     EXPECT_EQ(q.FieldByName("terminal").AsString(), "T32");
+
+    // In an EXECUTE BLOCK only the input list names parameters; ":name" in
+    // the body is the block's variable.
+    q.Close();
+    q.SetSql("  EXECUTE BLOCK (first_reg integer = :FROM, step integer = :STEP) returns (terminal varchar(20), n integer) "
+             "as declare variable r integer; begin r = first_reg; "
+             "select count(*) from terminal where nreg >= :r into :n; "
+             "select terminal from terminal where nreg = :r + :step into :terminal; suspend; end");
+    EXPECT_EQ(q.ParamCount(), 2);
+    q.ParamByName("FROM").SetInteger(31);
+    q.ParamByName("STEP").SetInteger(1);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("terminal").AsString(), "T32");
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 2);
 }
 
 TEST_F(FbClientTest, PreparedStatementIsReusedWhileTheTextStaysTheSame)

@@ -278,6 +278,74 @@ TEST_F(PurchaseImportTest, OwnIssuedInvoiceUsesTheRecipientAndTheInvoiceCodes)
     EXPECT_EQ(Count("fornec"), 1);
 }
 
+// An item takes the product of the latest earlier item of the same supplier
+// code from this supplier with a product; codes travel to the server in
+// batches, and a relation in a later batch counts as one in the first.
+TEST_F(PurchaseImportTest, RelationIsTheLatestItemOfTheSupplierInEveryBatchOfCodes)
+{
+    const QString longCode = QStringLiteral("C").repeated(55);
+    auto code = [&](int n) { return longCode + QString::number(n).rightJustified(5, u'0'); };
+    const int kItems = 600;  // 600 codes of 60 characters: more than one batch
+    db_->Execute(QStringList{
+        QStringLiteral("insert into lancnf1 (nlanc, ndoc, cnpj_destin) values (1, '000000001', '%1')").arg(kSupplier),
+        QStringLiteral("insert into lancnf1 (nlanc, ndoc, cnpj_destin) values (2, '000000002', '11222333000181')"),
+        // First code: an older and a newer relation, a newer one of another
+        // supplier and a newest one without a product.
+        QStringLiteral("insert into lancnf2 (nreg, nlanc, codp, cod_fornec) values (10, 1, 501, '%1')").arg(code(0)),
+        QStringLiteral("insert into lancnf2 (nreg, nlanc, codp, cod_fornec) values (20, 1, 502, '%1')").arg(code(0)),
+        QStringLiteral("insert into lancnf2 (nreg, nlanc, codp, cod_fornec) values (30, 2, 503, '%1')").arg(code(0)),
+        QStringLiteral("insert into lancnf2 (nreg, nlanc, codp, cod_fornec) values (40, 1, 0, '%1')").arg(code(0)),
+        // Last code, in the last batch.
+        QStringLiteral("insert into lancnf2 (nreg, nlanc, codp, cod_fornec) values (50, 1, 599, '%1')")
+            .arg(code(kItems - 1)),
+        // A code of the other supplier only.
+        QStringLiteral("insert into lancnf2 (nreg, nlanc, codp, cod_fornec) values (60, 2, 777, '%1')").arg(code(7)),
+    });
+    Invoice inv = Received(70);
+    const Item model = inv.items.front();
+    inv.items.clear();
+    for (int n = 0; n < kItems; ++n) {
+        Item it = model;
+        it.code = code(n);
+        it.ean = QStringLiteral("SEM GTIN");
+        inv.items.push_back(it);
+    }
+    const TFileImportResult r = Import({inv}, TImportSwitches{true, false, false});
+    ASSERT_EQ(r.Invoices.size(), 1u);
+    ASSERT_EQ(r.Invoices[0].Result, Outcome::Imported) << r.Invoices[0].Message.toStdString();
+    const QString entry = QString::number(r.Invoices[0].EntryNumber);
+    auto product = [&](int n) {
+        return Rows(QStringLiteral("select codp from lancnf2 where nlanc = %1 and cod_fornec = '%2'").arg(entry, code(n)))
+            .at(0)["CODP"];
+    };
+    EXPECT_EQ(product(0), "502");
+    EXPECT_EQ(product(kItems - 1), "599");
+    EXPECT_EQ(product(7), "<null>");
+    EXPECT_EQ(product(300), "<null>");
+}
+
+// Files imported one after another with the next one read ahead import as
+// they would alone: an unreadable file in the run is reported for itself,
+// and a file read ahead but not asked for next is not imported.
+TEST_F(PurchaseImportTest, FilesReadAheadImportAsTheyWouldAlone)
+{
+    const QString first = Write(QStringLiteral("a.xml"), PurchaseXml::Documents({Received(81)}));
+    const QString broken = Write(QStringLiteral("b.xml"), "<nfeProc><NFe><infNFe");
+    const QString third = Write(QStringLiteral("c.xml"), PurchaseXml::Documents({Received(83)}));
+    const QString skipped = Write(QStringLiteral("d.xml"), PurchaseXml::Documents({Received(84)}));
+    TPurchaseImport import(connection_, {});
+    EXPECT_EQ(import.ImportFile(first, broken).Invoices.at(0).Result, Outcome::Imported);
+    const TFileImportResult b = import.ImportFile(broken, third);
+    EXPECT_FALSE(b.Loaded);
+    EXPECT_EQ(ImportMessages(b), QStringList{QStringLiteral("Arquivo NFe Inválido")});
+    const TFileImportResult c = import.ImportFile(third, skipped);
+    ASSERT_EQ(c.Invoices.size(), 1u);
+    EXPECT_EQ(c.Invoices[0].DocumentNumber, "000000083");
+    EXPECT_EQ(import.Documents().Items(0).NFe.Ide.nNF, 83);
+    EXPECT_EQ(import.ImportFile(first).Invoices.at(0).Result, Outcome::Duplicate);
+    EXPECT_EQ(Rows("select ndoc from lancnf1 order by ndoc").size(), 2u);
+}
+
 // Product registration: barcode path, relation path (plain or taxed), and
 // nothing at all, item by item.
 TEST_F(PurchaseImportTest, ProductRegistrationFollowsTheSwitches)
