@@ -27,10 +27,10 @@ using Outcome = TInvoiceImportResult::Outcome;
 const QString kInvalidFile = QStringLiteral("Arquivo NFe Inválido");
 const QString kCompleted = QStringLiteral("Importação completada ");
 
-// The item codes of a relation look-up travel as one text, each code ended
+// The item codes and barcodes of the look-ups travel as one text, each ended
 // by a character no invoice file can hold, at most this many characters.
-constexpr int kRelationBatchText = 30000;
-constexpr QChar kCodeEnd = QChar(1);
+constexpr int kLookupBatchText = 30000;
+constexpr QChar kLookupEnd = QChar(1);
 
 QString Left(const QString& text, int n) { return text.left(n); }
 
@@ -132,34 +132,48 @@ const char* const kSupplierInsert =
     "CODIGOCIDADE) values (:CODIGO,:NOME,:ENDERECO,:BAIRRO,:CIDADE,:ESTADO,:CEP,:TELEFONE,:CPF_CGC,:INSCEST,:NUM_END,"
     ":NOMEFANTASIA,:CODIGOCIDADE) ";
 
-// For each code of CODES (each ended by ASCII 1) that an earlier item of an
-// invoice from the supplier's document (CNPJ) had, with a back-office
-// product, a row of the code's position in CODES (K, from 0) and the product
-// of the latest such item (highest NREG). Reads one item per code with a
-// descending index on LANCNF2 (COD_FORNEC, NREG), however large the books grow.
-// The block that runs it declares CODES, CNPJ, K, CODP, P, E and CODE.
-const char* const kRelationLoop =
+// The look-ups of an invoice's items, done on the server in one pass.
+// CODES holds, for each distinct supplier code of the items, the code and a
+// barcode (empty for none), each ended by ASCII 1, which no invoice file can
+// hold. For each code whose earlier relation is known (the latest item with
+// that supplier code, highest NREG, of an invoice from the supplier's
+// document CNPJ, with a back-office product) a row gives the code's position
+// in CODES (K, from 0) and that product (CODP); for each other code with a
+// barcode that a product has, a row gives K, BARCODE_FOUND 1 and the first
+// such product's CODIGO (BARCODE_CODE). A descending index on LANCNF2
+// (COD_FORNEC, NREG) makes a relation one item read however large the books
+// grow. The block that runs it declares CODES, CNPJ, the outputs and the
+// variables of kItemLookupVariables.
+const char* const kItemLookupVariables =
+    "declare variable p integer = 1; declare variable e integer; declare variable code varchar(32000); "
+    "declare variable barcode varchar(32000); ";
+const char* const kItemLookupOutputs = "k integer, codp integer, barcode_found integer, barcode_code integer";
+const char* const kItemLookupLoop =
     "  k = 0; "
     "  while (p <= char_length(codes)) do begin "
     "    e = position(ascii_char(1), codes, p); "
     "    code = substring(codes from p for e - p); "
-    "    codp = null; "
+    "    p = e + 1; "
+    "    e = position(ascii_char(1), codes, p); "
+    "    barcode = substring(codes from p for e - p); "
+    "    p = e + 1; "
+    "    codp = null; barcode_found = null; barcode_code = null; "
     "    select first 1 i.codp from lancnf2 i where i.cod_fornec = :code and i.codp > 0 and exists "
     "      (select 1 from lancnf1 c where c.nlanc = i.nlanc and c.cnpj_destin = :cnpj) "
     "      order by i.cod_fornec desc, i.nreg desc into :codp; "
-    "    if (codp is not null) then suspend; "
+    "    if (codp is null and barcode <> '') then "
+    "      for select first 1 codigo from produto where codigobarra = :barcode into :barcode_code do "
+    "        barcode_found = 1; "
+    "    if (codp is not null or barcode_found = 1) then suspend; "
     "    k = k + 1; "
-    "    p = e + 1; "
     "  end "
     "end";
 
-const char* const kRelationDeclarations =
-    "declare variable p integer = 1; declare variable e integer; declare variable code varchar(32000); ";
-
-// The earlier relations of a batch of item codes, as the loop above gives them.
-const QString kRelation = QStringLiteral("execute block (codes varchar(32000) = :CODES, cnpj varchar(1000) = :CNPJ) "
-                                         "returns (k integer, codp integer) as ")
-    + QLatin1String(kRelationDeclarations) + QStringLiteral("begin ") + QLatin1String(kRelationLoop);
+// The look-ups of a further batch of codes.
+const QString kItemLookup =
+    QStringLiteral("execute block (codes varchar(32000) = :CODES, cnpj varchar(1000) = :CNPJ) returns (")
+    + QLatin1String(kItemLookupOutputs) + QStringLiteral(") as ") + QLatin1String(kItemLookupVariables)
+    + QStringLiteral("begin ") + QLatin1String(kItemLookupLoop);
 
 // Opens an invoice in one statement. Its first row: the company row(s)
 // locked and the first row's document (COMPANY); the first supplier
@@ -168,17 +182,18 @@ const QString kRelation = QStringLiteral("execute block (codes varchar(32000) = 
 // the emitter (RECEIVED_DUP) and as issued by the company to the recipient
 // (OWN_DUP): the same access key, or the same model, series, number, other
 // party and issuer; and, when it is neither, the next entry number from the
-// generator (NLANC, else NULL). Its further rows: the earlier relations of
-// the first batch of the supplier's item codes (K, CODP), as above.
+// generator (NLANC, else NULL). Its further rows: the item look-ups of the
+// first batch of codes, as above (K NULL in the first row).
 const QString kOpenInvoice =
     QStringLiteral(
         "execute block (emitter varchar(1000) = :EMITTER, punct varchar(1000) = :PUNCT, ndoc varchar(1000) = :NDOC, "
         "chave varchar(8000) = :CHAVE, modelo varchar(1000) = :MODELO, serie varchar(1000) = :SERIE, "
         "recipient varchar(1000) = :RECIPIENT, codes varchar(32000) = :CODES, cnpj varchar(1000) = :EMITTER) "
         "returns (company varchar(18), codigo integer, nome varchar(47), endereco varchar(40), inscest varchar(15), "
-        "received_dup integer, own_dup integer, nlanc integer, k integer, codp integer) "
-        "as declare variable doc varchar(18); declare variable seen integer = 0; ")
-    + QLatin1String(kRelationDeclarations)
+        "received_dup integer, own_dup integer, nlanc integer, ")
+    + QLatin1String(kItemLookupOutputs)
+    + QStringLiteral(") as declare variable doc varchar(18); declare variable seen integer = 0; ")
+    + QLatin1String(kItemLookupVariables)
     + QStringLiteral(
         "begin "
         "  for select cpf_cgc from empresa with lock into :doc do "
@@ -191,7 +206,7 @@ const QString kOpenInvoice =
         "    (modelo = :modelo and serie = :serie and cnpj_destin = :recipient and proprio_terceiro = 'P'))), 1, 0); "
         "  if (received_dup = 0 and own_dup = 0) then nlanc = gen_id(lancnf1_nlanc_gen, 1); "
         "  suspend; ")
-    + QLatin1String(kRelationLoop);
+    + QLatin1String(kItemLookupLoop);
 
 const char* const kProductInsertPlain =
     "insert into produto(NUMERO,CODIGO,CODFOR,DESCRICAO,ABREVIACAO,REF,CODIGOBARRA,NBM,MODEL_EXTERNO,DESATIVA) values "
@@ -249,7 +264,7 @@ struct TPurchaseImport::Session {
           insertHeader(c, transaction, QString::fromLatin1(PurchaseImportStatements::HeaderInsert)),
           maxItem(c, transaction, QStringLiteral("Select max(NREG) as NREG from lancnf2")),
           insertItem(c, transaction, QString::fromLatin1(PurchaseImportStatements::ItemInsert)),
-          relation(c, transaction, kRelation),
+          lookup(c, transaction, kItemLookup),
           findBarcode(c, transaction,
                       QStringLiteral("select CODIGO, CODIGOBARRA from produto where CODIGOBARRA = :BARRA")),
           maxProduct(c, transaction,
@@ -262,7 +277,7 @@ struct TPurchaseImport::Session {
 
     FbTransaction transaction;
     FbQuery opening, findSupplier, maxSupplier, insertSupplier, findClient, nextEntry, generator,
-        maxEntry, insertHeader, maxItem, insertItem, relation, findBarcode, maxProduct, insertPlain, insertTaxed,
+        maxEntry, insertHeader, maxItem, insertItem, lookup, findBarcode, maxProduct, insertPlain, insertTaxed,
         lookups;
 
     bool cfopLoaded = false;
@@ -415,23 +430,32 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                           notImported(QString::fromUtf16(label) + QStringLiteral(" não cabe no cadastro: ") + *nro));
     }
 
-    // The item codes whose earlier relations are looked up, in batches of
-    // whole codes, each batch's text within the look-up's parameter.
-    QStringList codes;
+    // The items' look-ups asked of the server ahead: each distinct supplier
+    // code for its earlier relation, with the barcode of its first item for
+    // the barcode match when the switch asks for one. In batches of whole
+    // entries, each batch's text within the look-up's parameter.
+    QStringList codes, barcodes;
     for (int i = 0; i < nfe.Det.Count(); ++i) {
-        const QString code = nfe.Det.Items(i).Prod.cProd.trimmed();
+        const TProd& prod = nfe.Det.Items(i).Prod;
+        const QString code = prod.cProd.trimmed();
+        const QString barcode =
+            switches_.Barcode && prod.cEAN != u"SEM GTIN" && prod.cEAN.size() < kLookupBatchText ? prod.cEAN : QString();
         // (No stored code is anywhere near the batch's length.)
-        if (!code.isEmpty() && code.size() < kRelationBatchText && !codes.contains(code)) codes << code;
+        if (code.isEmpty() || code.size() + barcode.size() >= kLookupBatchText || codes.contains(code)) continue;
+        codes << code;
+        barcodes << barcode;
     }
-    struct CodeBatch {
+    struct LookupBatch {
         int from;
         QString text;
     };
-    std::vector<CodeBatch> batches;
+    std::vector<LookupBatch> batches;
     for (int from = 0; from < codes.size();) {
-        CodeBatch batch{from, {}};
-        while (from < codes.size() && batch.text.size() + codes[from].size() < kRelationBatchText)
-            batch.text += codes[from++] + kCodeEnd;
+        LookupBatch batch{from, {}};
+        while (from < codes.size() && batch.text.size() + codes[from].size() + barcodes[from].size() < kLookupBatchText) {
+            batch.text += codes[from] + kLookupEnd + barcodes[from] + kLookupEnd;
+            ++from;
+        }
         batches.push_back(std::move(batch));
     }
 
@@ -490,16 +514,33 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                 != 0;
             const FbValue generated = opened.FieldByName(QStringLiteral("nlanc"));
 
-            // Earlier relations of this supplier's item codes: the back-office
-            // code of the latest item imported with the same supplier code.
+            // Earlier relations of this supplier's item codes (the back-office
+            // code of the latest item imported with the same supplier code),
+            // and barcodes found: whether a product has it, and the first
+            // such product's code.
             QHash<QString, qint64> related;
-            auto takeRelations = [&](FbQuery& q, int from) {
-                for (; !q.Eof(); q.Next())
-                    if (!q.FieldByName(QStringLiteral("k")).IsNull())
-                        related.insert(codes[from + int(q.FieldByName(QStringLiteral("k")).AsInteger())],
-                                       q.FieldByName(QStringLiteral("codp")).AsInteger());
+            QHash<QString, qint64> barcodeFound;  // barcode -> CODIGO of its first product
+            QSet<QString> barcodeMissing;         // asked, and no product has it
+            auto takeLookups = [&](FbQuery& q, size_t b) {
+                const int from = batches[b].from;
+                const int to = b + 1 < batches.size() ? batches[b + 1].from : int(codes.size());
+                std::vector<bool> relatedHere(size_t(to - from), false);
+                for (; !q.Eof(); q.Next()) {
+                    if (q.FieldByName(QStringLiteral("k")).IsNull()) continue;
+                    const int k = from + int(q.FieldByName(QStringLiteral("k")).AsInteger());
+                    if (!q.FieldByName(QStringLiteral("codp")).IsNull()) {
+                        related.insert(codes[k], q.FieldByName(QStringLiteral("codp")).AsInteger());
+                        relatedHere[size_t(k - from)] = true;
+                    } else {
+                        barcodeFound.insert(barcodes[k], q.FieldByName(QStringLiteral("barcode_code")).AsInteger());
+                    }
+                }
+                // A code without a relation had its barcode asked.
+                for (int k = from; k < to; ++k)
+                    if (!relatedHere[size_t(k - from)] && !barcodes[k].isEmpty() && !barcodeFound.contains(barcodes[k]))
+                        barcodeMissing.insert(barcodes[k]);
             };
-            if (!ownIssued && !batches.empty()) takeRelations(opened, batches.front().from);
+            if (!batches.empty()) takeLookups(opened, 0);
             opened.Close();
 
             // Duplicate: the same access key, or the same model, series,
@@ -674,17 +715,19 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                 q.ExecSQL();
             }
 
-            // Relations of the further batches of item codes.
-            for (size_t b = 1; !ownIssued && b < batches.size(); ++b) {
-                FbQuery& q = s.relation;
+            // The look-ups of the further batches.
+            for (size_t b = 1; b < batches.size(); ++b) {
+                FbQuery& q = s.lookup;
                 q.Close();
                 ResetParams(q);
                 q.ParamByName(QStringLiteral("CODES")).SetString(batches[b].text);
                 q.ParamByName(QStringLiteral("CNPJ")).SetString(emitterDigits);
                 q.Open();
-                takeRelations(q, batches[b].from);
+                takeLookups(q, b);
                 q.Close();
             }
+            // A relation is the supplier's: an invoice the company issued has none.
+            if (ownIssued) related.clear();
 
             // Items.
             if (!s.highestItem) s.highestItem = s.ReadMax(s.maxItem);
@@ -709,6 +752,8 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                     QString barcode = prod.cEAN;
                     const bool noGtin = barcode == u"SEM GTIN";
                     auto register_ = [&](bool taxed) {
+                        // The new product may carry a barcode asked for as missing.
+                        barcodeMissing.clear();
                         s.maxProduct.Close();
                         s.maxProduct.Open();
                         const qint64 numero = s.maxProduct.Value(0, 0).AsInteger() + 1;
@@ -743,13 +788,22 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
                     };
                     if (switches_.Barcode && !noGtin) {
                         if (!barcode.isEmpty()) {
-                            s.findBarcode.Close();
-                            ResetParams(s.findBarcode);
-                            s.findBarcode.ParamByName(QStringLiteral("BARRA")).SetString(barcode);
-                            s.findBarcode.Open();
-                            const bool found = !s.findBarcode.Eof();
-                            const qint64 code = found ? s.findBarcode.Value(0, 0).AsInteger() : 0;
-                            s.findBarcode.Close();
+                            // Asked ahead with the invoice's other look-ups,
+                            // unless a registration may have changed the answer.
+                            bool found = false;
+                            qint64 code = 0;
+                            if (const auto known = barcodeFound.constFind(barcode); known != barcodeFound.cend()) {
+                                found = true;
+                                code = *known;
+                            } else if (!barcodeMissing.contains(barcode)) {
+                                s.findBarcode.Close();
+                                ResetParams(s.findBarcode);
+                                s.findBarcode.ParamByName(QStringLiteral("BARRA")).SetString(barcode);
+                                s.findBarcode.Open();
+                                found = !s.findBarcode.Eof();
+                                code = found ? s.findBarcode.Value(0, 0).AsInteger() : 0;
+                                s.findBarcode.Close();
+                            }
                             if (code > 0) product = code;
                             else if (!found) product = register_(false);
                         } else {

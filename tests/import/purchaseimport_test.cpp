@@ -410,6 +410,32 @@ TEST_F(PurchaseImportTest, ProductRegistrationFollowsTheSwitches)
     EXPECT_EQ(Count("fornec"), 1);
 }
 
+// Barcodes are looked up with the invoice's other look-ups, yet each item
+// sees the products the items before it registered: two codes sharing a new
+// barcode register one product, and a known barcode of a third item is found.
+TEST_F(PurchaseImportTest, ItemsSharingANewBarcodeRegisterItOnce)
+{
+    db_->Execute(QStringList{
+        QStringLiteral("insert into produto (numero, codigo, codigobarra) values (10, 4521, '7891000000002')")});
+    Invoice inv = Received(150);
+    inv.items.resize(3);
+    inv.items[0].code = QStringLiteral("X-1");
+    inv.items[0].ean = QStringLiteral("7891000000077");
+    inv.items[1] = inv.items[0];
+    inv.items[1].code = QStringLiteral("X-2");
+    inv.items[2].code = QStringLiteral("X-3");
+    inv.items[2].ean = QStringLiteral("7891000000002");
+    const TFileImportResult r = Import({inv}, TImportSwitches{true, false, false});
+    ASSERT_EQ(r.Invoices.size(), 1u);
+    ASSERT_EQ(r.Invoices[0].Result, Outcome::Imported) << r.Invoices[0].Message.toStdString();
+    EXPECT_EQ(Count("produto"), 2);
+    const auto items = Rows("select cod_fornec, codp from lancnf2 order by nreg");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]["CODP"], "4522");
+    EXPECT_EQ(items[1]["CODP"], "4522");
+    EXPECT_EQ(items[2]["CODP"], "4521");
+}
+
 TEST_F(PurchaseImportTest, DuplicatesAreRecognisedByKeyOrByModelSeriesNumberAndParty)
 {
     ASSERT_EQ(Import({Received(500)}).Invoices[0].Result, Outcome::Imported);
