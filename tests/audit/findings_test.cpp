@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -89,7 +90,14 @@ struct Case {
 
 QString n9(int n) { return QString::number(n).rightJustified(9, u'0'); }
 
-TEST(Findings, EachKindWithItsEdges)
+// Each case three ways: the folder read by the findings alone; the files of
+// a listing (one thread and four), taken from the listing's reading and then
+// again from its cache, the files removed before the findings so that
+// nothing is read twice; and, before the case is listed, the audit's
+// findings of files it did not list last, which reads them.
+class FindingsOf : public ::testing::Test, protected AuditUnderTest {};
+
+TEST_F(FindingsOf, EachKindWithItsEdges)
 {
     const Inv offAuth{1, 2, "2026-11-14", 9, 100}, offNone{1, 3, "2026-11-14", 9, -1}, offRefused{1, 4, "2026-11-14", 9, 110};
     const Inv noProt{1, 2, "2026-11-14", 1, -1}, denied{1, 3, "2026-11-14", 1, 302}, late{1, 4, "2026-11-14", 1, 150};
@@ -153,11 +161,27 @@ TEST(Findings, EachKindWithItsEdges)
           "CONTINGENCIA;000000001;" + key({1, 1, "2026-11-14", 9, -1}) + ";PENDENTE", "DUPLICADA;001;000000003;e.xml;f.xml",
           "FORA_DO_PERIODO;000000020;02/12/2026"}},
     };
+    const QDate from(2026, 11, 1), to(2026, 11, 30);
     for (const Case& c : cases) {
-        QTemporaryDir dir;
-        for (const File& f : c.files) TestNfce::Write(dir.path(), QString::fromLatin1(f.name), f.bytes);
-        const auto findings = TNFCeFindings::Compute(TNFCeAudit::XmlFilesOf(dir.path()), QDate(2026, 11, 1), QDate(2026, 11, 30));
-        EXPECT_EQ(TNFCeFindings::Lines(findings), c.expected) << c.what;
+        QTemporaryDir caseDir;
+        auto write = [&] {
+            for (const File& f : c.files) TestNfce::Write(caseDir.path(), QString::fromLatin1(f.name), f.bytes);
+            return TNFCeAudit::XmlFilesOf(caseDir.path());
+        };
+        const QStringList files = write();
+        EXPECT_EQ(TNFCeFindings::Lines(TNFCeFindings::Compute(files, from, to)), c.expected) << c.what;
+        EXPECT_EQ(TNFCeFindings::Lines(audit.Findings(files, from, to)), c.expected) << c.what << ", not listed";
+        for (int threads : {1, 4}) {
+            audit.SetListingThreads(threads);
+            audit.ListingCache().Clear();
+            for (const char* pass : {"listed", "listed again, from the cache"}) {
+                ASSERT_EQ(write(), files);
+                ASSERT_TRUE(audit.List(files)) << c.what;
+                for (const QString& f : files) ASSERT_TRUE(QFile::remove(f));
+                EXPECT_EQ(TNFCeFindings::Lines(audit.Findings(files, from, to)), c.expected)
+                    << c.what << ", " << pass << ", threads " << threads;
+            }
+        }
     }
 }
 

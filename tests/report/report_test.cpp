@@ -4,6 +4,9 @@
 // discrepancy the demo planted.
 #include "fbtestdb.h"
 #include "findingsdemo.h"
+#include "report/auditreport.h"
+
+#include "base/brformat.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,25 @@ TEST_F(DemoReport, FindingsAndReportTellEveryPlantedDiscrepancy)
     EXPECT_TRUE(flat.contains(squeezed(QStringLiteral("ainda consta no livro de saída")))) << "the cancelled sale still sold";
     EXPECT_TRUE(report.contains(QStringLiteral("Dias com diferença: ")));
     EXPECT_FALSE(report.contains(QStringLiteral("Dias com diferença: nenhum")));
+}
+
+// The report reads the audit's amount texts digit by digit: for those the
+// audit writes, and for the texts next to them that it leaves to the general
+// reader, it must give what BrFormat::ParseAmount gives (zero for none).
+TEST(ReportAmounts, ReadAsTheGeneralReaderReadsThem)
+{
+    QStringList texts;
+    for (qint64 raw : {0LL, 100LL, 5000LL, 9999LL, 12345000LL, -1209000LL, -100LL, 10000000000LL, 999999999999990000LL,
+                       -123456789012345600LL}) {
+        const Decimal value = Decimal::FromRaw(raw);
+        texts << BrFormat::Amount(value) << BrFormat::AmountGrouped(value) << "   " + BrFormat::Amount(value) + " ";
+    }
+    texts << "" << " " << "-" << "0" << "-0,00" << "7" << "1.234" << "12.34,5" << "1234.567,00" << ".123,00" << ",50"
+          << "5," << "1,2345" << "1,23456" << "1,23455" << "+1,00" << "1..234,00" << "1.2345,00" << "1.23,00"
+          << "abc" << "1,2a" << "1,2,3" << "--1,00" << "999999999999999,99" << "99.999.999.999.999,99"
+          << "1 234,00" << "1.234,50-";
+    for (const QString& text : texts)
+        EXPECT_EQ(AuditReport::CellAmount(text), BrFormat::ParseAmount(text).value_or(Decimal())) << text.toStdString();
 }
 
 }
