@@ -115,6 +115,9 @@ TEST_F(FindingsOf, EachKindWithItsEdges)
           {"refused.xml", voiding(1, 8, 8, 241)},
           {"other.xml", voiding(2, 2, 3)}},
          {"LACUNA;001;000000002;000000003", "LACUNA;001;000000007;000000009"}},
+        {"two voided ranges in one gap, the later numbers in the file first by name",
+         {{"a.xml", invoice({1, 1})}, {"b.xml", invoice({1, 10})}, {"inut-a.xml", voiding(1, 7, 8)}, {"inut-b.xml", voiding(1, 3, 4)}},
+         {"LACUNA;001;000000002;000000002", "LACUNA;001;000000005;000000006", "LACUNA;001;000000009;000000009"}},
         {"a voiding answer alone covering the start and past the end of a gap",
          {{"a.xml", invoice({1, 1})}, {"b.xml", invoice({1, 5})}, {"ret.xml", voiding(1, 2, 9, 102, "retInutNFe")}},
          {}},
@@ -122,6 +125,10 @@ TEST_F(FindingsOf, EachKindWithItsEdges)
          {{"a.xml", invoice({1, 1})}, {"b.xml", invoice({1, 2, "2026-10-31"})}, {"c.xml", invoice({1, 3})},
           {"d.xml", invoice({1, 9, "2026-12-01"})}},
          {"FORA_DO_PERIODO;000000002;31/10/2026", "FORA_DO_PERIODO;000000009;01/12/2026"}},
+        {"numbers of other dates below the lowest and above the highest of the period open no gap",
+         {{"a.xml", invoice({1, 1, "2026-10-31"})}, {"b.xml", invoice({1, 4})}, {"c.xml", invoice({1, 5})},
+          {"d.xml", invoice({1, 9, "2026-12-01"})}},
+         {"FORA_DO_PERIODO;000000001;31/10/2026", "FORA_DO_PERIODO;000000009;01/12/2026"}},
         {"cancellations: accepted (also by substitution, also out of time); refused, other event, unknown key: none",
          {{"a.xml", invoice({1, 1})},
           {"b.xml", invoice({1, 2})},
@@ -182,6 +189,21 @@ TEST_F(FindingsOf, EachKindWithItsEdges)
                     << c.what << ", " << pass << ", threads " << threads;
             }
         }
+    }
+}
+
+// A listing that stopped at a file it could not read took no facts of the
+// files after it: the findings of its files are then read from the files.
+TEST_F(FindingsOf, AListingStoppedEarlyAreReadFromTheFiles)
+{
+    const QStringList files{TestNfce::Write(dir.path(), "1.xml", invoice({1, 1})), dir.filePath("gone.xml"),
+                            TestNfce::Write(dir.path(), "3.xml", invoice({1, 3}))};
+    for (int threads : {1, 4}) {
+        audit.SetListingThreads(threads);
+        ASSERT_FALSE(audit.List(files));
+        EXPECT_EQ(TNFCeFindings::Lines(audit.Findings(files, QDate(2026, 11, 1), QDate(2026, 11, 30))),
+                  QStringList{"LACUNA;001;000000002;000000002"})
+            << threads;
     }
 }
 
