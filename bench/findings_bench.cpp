@@ -9,7 +9,7 @@
 // listing took of each file; what taking them costs the listing is timed
 // apart, on the files' bytes in memory on one thread, and counted with the
 // findings of the first comparison. The report is timed alone: it is only
-// drawn when asked for. Last, the findings of the folder read by themselves
+// drawn when asked for; the first one of the process also loads the fonts. Last, the findings of the folder read by themselves
 // (verixa-cli findings), which must give the same lines.
 #include "audit/auditconsole.h"
 #include "audit/nfceaudit.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     req.terminal = TAuditTerminal{data.options.terminal, pos->Name()};
 
     const QDate from = data.periodStart(), to = data.periodEnd();
-    double firstCompare = 1e9, knownCompare = 1e9, findings = 1e9, report = 1e9;
+    double firstCompare = 1e9, knownCompare = 1e9, findings = 1e9, report = 1e9, firstReport = 0;
     std::vector<TAuditFinding> found;
     const QString pdf = folder.filePath(QStringLiteral("auditoria.pdf"));
     for (int k = 0; k < 3; ++k) {
@@ -96,6 +96,7 @@ int main(int argc, char** argv)
                                                    req.periodStart, req.periodEnd, QDateTime::currentDateTime()},
                            audit, console.view, found);
         report = std::min(report, t.nsecsElapsed() / 1e9);
+        if (k == 0) firstReport = t.nsecsElapsed() / 1e9;  // with the process's first use of the fonts
     }
     dm.DB_FRENTE.Disconnect();
     dm.IbConexaoNFe.Disconnect();
@@ -130,7 +131,8 @@ int main(int argc, char** argv)
                 int(req.files.size()), firstCompare, knownCompare);
     std::printf("findings' facts in the listing, on the bytes in memory, one thread: %.4f s (%d invoices)\n", facts,
                 invoices);
-    std::printf("findings (%d) from the listing's facts: %.4f s; report: %.3f s\n", int(found.size()), findings, report);
+    std::printf("findings (%d) from the listing's facts: %.4f s; report: %.3f s (the process's first: %.3f s)\n",
+                int(found.size()), findings, report, firstReport);
     std::printf("comparison + findings: +%.1f%% first listing, +%.1f%% files known (target <= 10%%)\n",
                 percent(facts + findings, firstCompare), percent(findings, knownCompare));
     std::printf("comparison + findings + report: +%.1f%% first listing, +%.1f%% files known (target <= 10%%)\n",

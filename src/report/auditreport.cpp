@@ -145,13 +145,17 @@ public:
     void StartFooter() { footer(); }
 
 private:
+    // Leaves the painter's font and pen as they were: a page may start
+    // between setting them and drawing.
     void footer()
     {
+        p_.save();
         QFont f(QStringLiteral("DejaVu Sans"), 7);
         p_.setFont(f);
         p_.setPen(Qt::gray);
         p_.drawText(QRectF(Margin, writer_.height() - Margin * 0.7, width_, 12), Qt::AlignRight,
                     QStringLiteral("Verixa - auditoria NFC-e - página %1").arg(page_));
+        p_.restore();
     }
     QPdfWriter& writer_;
     QPainter& p_;
