@@ -2,14 +2,25 @@
 // sales (10 000 by default, with every planted finding): each best of three.
 //
 //   findings_bench [--sales N]
+//
+// The comparison is timed twice per round: with the listing's cache emptied
+// first (every file parsed, as the first comparison of a folder) and again
+// (the files known by their bytes). The findings come from the facts the
+// listing took of each file; what taking them costs the listing is timed
+// apart, on the files' bytes in memory on one thread, and counted with the
+// findings of the first comparison. The report is timed alone: it is only
+// drawn when asked for; the first one of the process also loads the fonts. Last, the findings of the folder read by themselves
+// (verixa-cli findings), which must give the same lines.
 #include "audit/auditconsole.h"
 #include "audit/nfceaudit.h"
+#include "audit/nfceeventfile.h"
 #include "audit/nfcefindings.h"
 #include "fbtestdb.h"
 #include "findingsdemo.h"
 #include "report/auditreport.h"
 
 #include "db/fbconnection.h"
+#include "nfe/invoiceloader.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -64,28 +75,69 @@ int main(int argc, char** argv)
     req.periodEnd = data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
     req.terminal = TAuditTerminal{data.options.terminal, pos->Name()};
 
-    double compare = 1e9, findings = 1e9, report = 1e9;
+    const QDate from = data.periodStart(), to = data.periodEnd();
+    double firstCompare = 1e9, knownCompare = 1e9, findings = 1e9, report = 1e9, firstReport = 0;
     std::vector<TAuditFinding> found;
     const QString pdf = folder.filePath(QStringLiteral("auditoria.pdf"));
     for (int k = 0; k < 3; ++k) {
         QElapsedTimer t;
+        audit.ListingCache().Clear();
         t.start();
         audit.Compare(req, dm, nullptr);
-        compare = std::min(compare, t.nsecsElapsed() / 1e9);
+        firstCompare = std::min(firstCompare, t.nsecsElapsed() / 1e9);
         t.restart();
-        found = TNFCeFindings::Compute(req.files, data.periodStart(), data.periodEnd());
+        audit.Compare(req, dm, nullptr);
+        knownCompare = std::min(knownCompare, t.nsecsElapsed() / 1e9);
+        t.restart();
+        found = audit.Findings(req.files, from, to);
         findings = std::min(findings, t.nsecsElapsed() / 1e9);
         t.restart();
         AuditReport::Write(pdf, TAuditReportHeader{QStringLiteral("DEMO"), data.options.cnpj, data.options.terminal,
                                                    req.periodStart, req.periodEnd, QDateTime::currentDateTime()},
                            audit, console.view, found);
         report = std::min(report, t.nsecsElapsed() / 1e9);
+        if (k == 0) firstReport = t.nsecsElapsed() / 1e9;  // with the process's first use of the fonts
     }
     dm.DB_FRENTE.Disconnect();
     dm.IbConexaoNFe.Disconnect();
     DM = nullptr;
-    std::printf("\"Comparar BD x XML\" on %d files (listing included): %.3f s\n", int(req.files.size()), compare);
-    std::printf("findings (%d): %.3f s; report: %.3f s; together %.1f%% of the comparison (target <= 10%%)\n",
-                int(found.size()), findings, report, 100.0 * (findings + report) / compare);
-    return 0;
+
+    // What the listing's workers spend on the findings' facts of a file
+    // whose bytes they hold.
+    std::vector<QByteArray> bytes;
+    for (const QString& f : req.files) bytes.push_back(ReadInvoiceFileBytes(f));
+    double facts = 1e9;
+    int invoices = 0;
+    for (int k = 0; k < 3; ++k) {
+        QElapsedTimer t;
+        t.start();
+        invoices = 0;
+        for (const QByteArray& b : bytes) invoices += ReadNFeFileFacts(b).invoice ? 1 : 0;
+        facts = std::min(facts, t.nsecsElapsed() / 1e9);
+    }
+    double alone = 1e9;
+    std::vector<TAuditFinding> readAlone;
+    for (int k = 0; k < 3; ++k) {
+        QElapsedTimer t;
+        t.start();
+        readAlone = TNFCeFindings::Compute(req.files, from, to);
+        alone = std::min(alone, t.nsecsElapsed() / 1e9);
+    }
+    const bool same = TNFCeFindings::Lines(readAlone) == TNFCeFindings::Lines(found);
+
+    auto percent = [](double part, double whole) { return 100.0 * part / whole; };
+    std::printf("\"Comparar BD x XML\" on %d files (listing included): %.3f s first listing (cache emptied), "
+                "%.3f s files known\n",
+                int(req.files.size()), firstCompare, knownCompare);
+    std::printf("findings' facts in the listing, on the bytes in memory, one thread: %.4f s (%d invoices)\n", facts,
+                invoices);
+    std::printf("findings (%d) from the listing's facts: %.4f s; report: %.3f s (the process's first: %.3f s)\n",
+                int(found.size()), findings, report, firstReport);
+    std::printf("comparison + findings: +%.1f%% first listing, +%.1f%% files known (target <= 10%%)\n",
+                percent(facts + findings, firstCompare), percent(findings, knownCompare));
+    std::printf("comparison + findings + report: +%.1f%% first listing, +%.1f%% files known (target <= 10%%)\n",
+                percent(facts + findings + report, firstCompare), percent(findings + report, knownCompare));
+    std::printf("findings reading the folder themselves (verixa-cli findings): %.3f s; same lines: %s\n", alone,
+                same ? "yes" : "NO");
+    return same ? 0 : 1;
 }

@@ -118,7 +118,8 @@ struct TNfcePage : IAuditView {
                          [this] { w.RunCommand([this] { writeReport(Paths::Local(Paths::NfceReport)); }); });
     }
 
-    // After a comparison: the findings of the files compared, for its period.
+    // After a comparison: the findings of the files compared, for its period,
+    // from what its listing read.
     void showFindings(const TAuditRequest& request)
     {
         findings.clear();
@@ -127,7 +128,7 @@ struct TNfcePage : IAuditView {
         if (!audit.ComparisonCompleted()) return;
         const QDate from = QDate::fromString(request.periodStart, QStringLiteral("dd/MM/yyyy"));
         const QDate to = QDate::fromString(request.periodEnd, QStringLiteral("dd/MM/yyyy"));
-        findings = TNFCeFindings::Compute(request.files, from, to);
+        findings = audit.Findings(request.files, from, to);
         facts = TComparisonFacts::Of(audit.Listing(), audit.Comparison());
         terminal = request.terminal ? request.terminal->TERMINAL : QString();
         for (const TAuditFinding& f : findings) findingsList->addItem(f.Line());

@@ -54,6 +54,9 @@ bool TNFCeAudit::List(const QStringList& files)
 bool TNFCeAudit::listFiles(const QStringList& files)
 {
     listedFiles_ = files;
+    listedFacts_.clear();
+    listedFacts_.reserve(size_t(files.size()));
+    listedWhole_ = false;
     state_.nfceCount = 0;
     state_.vNFTotal = state_.descTotal = state_.total5102 = state_.total5405 = Decimal();
     view_.SetLabel(QStringLiteral("LBContXML"), QStringLiteral("0"));
@@ -78,6 +81,7 @@ bool TNFCeAudit::listFiles(const QStringList& files)
         progress([&] { return QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total); });
         currentFile_ = files[i];
         const TNFCeReadAhead::Outcome& read = readAhead.Take(i);
+        listedFacts_.push_back(read.facts);
         // The error message shows the grid as it stands.
         if (read.error) grid1_.FlushUpdate();
         if (!readFile(files[i], read)) {
@@ -91,6 +95,7 @@ bool TNFCeAudit::listFiles(const QStringList& files)
     }
     currentFile_.clear();
     grid1_.FlushUpdate();
+    listedWhole_ = complete;
 
     // The labels show what was read, also when the listing stopped early:
     // the rows on screen and the totals then tell the same story.
@@ -145,6 +150,12 @@ void TNFCeAudit::addDocument(const TNFCeSummary& nfce)
     state_.vNFTotal += nfce.vNF;
 }
 
+std::vector<TAuditFinding> TNFCeAudit::Findings(const QStringList& files, const QDate& from, const QDate& to) const
+{
+    if (listedWhole_ && files == listedFiles_) return TNFCeFindings::Compute(files, listedFacts_, from, to);
+    return TNFCeFindings::Compute(files, from, to);
+}
+
 bool TNFCeAudit::ExportCsv(const QString& path)
 {
     Guard guard(*this);
@@ -177,6 +188,8 @@ bool TNFCeAudit::Clear()
     if (!guard.Acquired()) return false;
     state_.nfceCount = 0;
     state_.vNFTotal = state_.descTotal = Decimal();
+    listedFacts_.clear();
+    listedWhole_ = false;
     for (const char* name : {"LBContXML", "LBContBD", "LBContDif"})
         view_.SetLabel(QLatin1String(name), QStringLiteral("0"));
     for (const char* name : {"LBTotNFCe", "LBTotalNFCeBD", "LBTotalLivroSaida", "LBDifXMLxLivro"})

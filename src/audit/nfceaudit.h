@@ -2,6 +2,7 @@
 
 #include "auditview.h"
 #include "listinggrid.h"
+#include "nfcefindings.h"
 #include "nfcelistingcache.h"
 #include "nfcereadahead.h"
 #include "nfcesummary.h"
@@ -126,6 +127,11 @@ public:
     };
     const std::vector<BookSale>& BookSales() const { return bookSales_; }
 
+    // The findings of `files` for the period (see TNFCeFindings): from the
+    // facts the last listing took of each file's bytes when it listed
+    // exactly `files` to the end, else read from the files.
+    std::vector<TAuditFinding> Findings(const QStringList& files, const QDate& from, const QDate& to) const;
+
     // The "*.xml" files of a folder (name ending in .xml in any letter case),
     // full paths, sorted by name without regard to case. Every such entry
     // that is not a folder is listed, whatever bytes its name holds (see
@@ -198,6 +204,10 @@ private:
     TNFCeListingState state_;
     QString currentFile_;
     QStringList listedFiles_;  // of the last listing; the CSV export may not replace one
+    // What the findings use of each file of the last listing, in its order,
+    // and whether that listing read every file.
+    std::vector<TNFeFileFactsPtr> listedFacts_;
+    bool listedWhole_ = false;
     bool busy_ = false;
     int listingThreads_ = TNFCeReadAhead::DefaultThreads();
     TNFCeListingCache listingCache_;

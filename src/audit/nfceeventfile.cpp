@@ -2,22 +2,29 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The text of the first element `name` at or after `from`, up to the next
 // '<' (its end tag); empty when there is none. `at` receives where the text
-// starts (-1 when not found).
+// starts (-1 when not found). `name` is one of this file's short tag names.
 QByteArrayView textOf(QByteArrayView bytes, QByteArrayView name, qsizetype from = 0, qsizetype* at = nullptr)
 {
     if (at) *at = -1;
-    QByteArray open;
-    open.reserve(name.size() + 2);
-    open.append('<').append(name.data(), name.size()).append('>');
-    const qsizetype start = bytes.indexOf(open, from);
+    // "<name>" built on the stack: this runs several times per file of a
+    // listing.
+    char open[32];
+    const qsizetype openSize = name.size() + 2;
+    if (openSize > qsizetype(sizeof open)) return {};
+    open[0] = '<';
+    std::memcpy(open + 1, name.data(), std::size_t(name.size()));
+    open[openSize - 1] = '>';
+    const qsizetype start = bytes.indexOf(QByteArrayView(open, openSize), from);
     if (start < 0) return {};
-    const qsizetype textStart = start + open.size();
+    const qsizetype textStart = start + openSize;
     qsizetype end = bytes.indexOf('<', textStart);
     if (end < 0) end = bytes.size();
     if (at) *at = textStart;
@@ -35,9 +42,24 @@ int intOf(QByteArrayView text)
 QDate dateOf(QByteArrayView text)
 {
     if (text.size() < 10) return {};
+    const char* t = text.data();
+    auto digits = [t](int at, int count) {
+        int v = 0;
+        for (int i = at; i < at + count; ++i) {
+            if (t[i] < '0' || t[i] > '9') return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    // The usual digits straight to the date; any other text, or digits that
+    // make no date, as the date parser reads them.
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y >= 0 && m >= 0 && d >= 0 && t[4] == '-' && t[7] == '-') {
+        const QDate date(y, m, d);
+        if (date.isValid()) return date;
+    }
     return QDate::fromString(QString::fromLatin1(text.first(10)), QStringLiteral("yyyy-MM-dd"));
 }
-
 }
 
 TNFeFileRoot NFeFileRootOf(QByteArrayView bytes)
@@ -134,5 +156,13 @@ std::optional<TNFCeInvoiceFacts> ReadNFCeInvoiceFacts(QByteArrayView bytes)
         f.hasProtocol = true;
         f.protocolStatus = intOf(textOf(bytes, "cStat", prot));
     }
+    return f;
+}
+
+TNFeFileFacts ReadNFeFileFacts(QByteArrayView bytes)
+{
+    TNFeFileFacts f;
+    if (IsNFeEventFile(bytes)) f.event = ReadNFeEventFacts(bytes);
+    else f.invoice = ReadNFCeInvoiceFacts(bytes);
     return f;
 }

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // Files of an NFC-e folder that are not invoices: the result of an event on
@@ -52,3 +53,16 @@ struct TNFCeInvoiceFacts {
 // nullopt for bytes that hold no XML invoice (an event file, a TXT-layout
 // file, anything else).
 std::optional<TNFCeInvoiceFacts> ReadNFCeInvoiceFacts(QByteArrayView bytes);
+
+// What the findings use of one file of a folder: the facts of an invoice,
+// or those of an event or voiding file; neither for bytes that hold none.
+// Depends on the bytes alone, so the listing's cache keeps it with the
+// figures of the same bytes.
+struct TNFeFileFacts {
+    std::optional<TNFCeInvoiceFacts> invoice;
+    std::optional<TNFeEventFacts> event;
+};
+TNFeFileFacts ReadNFeFileFacts(QByteArrayView bytes);
+// Shared, never changed once made: the listing's cache and each listing
+// that takes a file's facts hold the same ones.
+using TNFeFileFactsPtr = std::shared_ptr<const TNFeFileFacts>;

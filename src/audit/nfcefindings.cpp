@@ -1,17 +1,14 @@
 #include "nfcefindings.h"
 
 #include "nfceeventfile.h"
-#include "nfcefile.h"
 #include "nfcereadahead.h"
 
 #include "base/stringgrid.h"
+#include "nfe/notasfiscais.h"
 
 #include <QFileInfo>
 #include <algorithm>
-#include <atomic>
 #include <map>
-#include <optional>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -19,49 +16,6 @@ namespace {
 QString number9(int n) { return QString::number(n).rightJustified(9, u'0'); }
 QString serie3(int s) { return QString::number(s).rightJustified(3, u'0'); }
 QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
-
-// What one file of the folder is, for the findings.
-struct FileFacts {
-    QString name;
-    std::optional<TNFCeInvoiceFacts> invoice;
-    std::optional<TNFeEventFacts> event;
-};
-
-FileFacts readFacts(const QString& path, QByteArray& buffer)
-{
-    FileFacts f;
-    f.name = QFileInfo(path).fileName();
-    try {
-        ReadInvoiceFileBytes(path, buffer);
-    } catch (...) {
-        return f;  // the listing reports the file
-    }
-    if (IsNFeEventFile(buffer)) f.event = ReadNFeEventFacts(buffer);
-    else f.invoice = ReadNFCeInvoiceFacts(buffer);
-    return f;
-}
-
-// The facts of every file, in the order of `files`, read on a few threads:
-// a folder holds thousands of small files.
-std::vector<FileFacts> readAll(const QStringList& files)
-{
-    std::vector<FileFacts> facts(size_t(files.size()));
-    const int threads = int(std::min<qsizetype>(TNFCeReadAhead::DefaultThreads(), files.size() / 64 + 1));
-    std::atomic<qsizetype> next{0};
-    auto work = [&] {
-        QByteArray buffer;
-        for (qsizetype i; (i = next.fetch_add(1)) < files.size();) facts[size_t(i)] = readFacts(files[i], buffer);
-    };
-    std::vector<std::thread> workers;
-    try {
-        for (int t = 1; t < threads; ++t) workers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads: the calling thread reads what is left.
-    }
-    work();
-    for (std::thread& w : workers) w.join();
-    return facts;
-}
 
 bool inPeriod(const QDate& d, const QDate& from, const QDate& to) { return d.isValid() && d >= from && d <= to; }
 
@@ -104,30 +58,49 @@ bool TAuditFinding::operator<(const TAuditFinding& o) const
 
 std::vector<TAuditFinding> TNFCeFindings::Compute(const QStringList& files, const QDate& from, const QDate& to)
 {
+    TNotasFiscais unused;  // the read-ahead parses no document for the findings
+    TNFCeReadAhead read(files, TNFCeReadAhead::DefaultThreads(), unused, nullptr,
+                        TNFCeReadAhead::Purpose::FindingsOnly);
+    std::vector<TNFeFileFactsPtr> facts;
+    facts.reserve(size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i) facts.push_back(read.Take(i).facts);
+    return Compute(files, facts, from, to);
+}
+
+std::vector<TAuditFinding> TNFCeFindings::Compute(const QStringList& files, const std::vector<TNFeFileFactsPtr>& facts,
+                                                  const QDate& from, const QDate& to)
+{
     using Kind = TAuditFinding::Kind;
-    const std::vector<FileFacts> facts = readAll(files);
+    const size_t count = std::min(size_t(files.size()), facts.size());
 
     QSet<QString> cancelled;
     std::map<int, std::vector<std::pair<int, int>>> voided;  // by series
-    for (const FileFacts& f : facts) {
-        if (!f.event) continue;
-        if (f.event->AcceptedCancellation()) cancelled.insert(f.event->key);
-        if (f.event->AcceptedVoiding()) voided[f.event->serie].emplace_back(f.event->numberFrom, f.event->numberTo);
+    for (size_t i = 0; i < count; ++i) {
+        const TNFeFileFacts* f = facts[i].get();
+        if (!f || !f->event) continue;
+        if (f->event->AcceptedCancellation()) cancelled.insert(f->event->key);
+        if (f->event->AcceptedVoiding()) voided[f->event->serie].emplace_back(f->event->numberFrom, f->event->numberTo);
     }
 
     std::vector<TAuditFinding> out;
-    // Per series: every number with a file, and the numbers of the period.
-    std::map<int, std::vector<int>> present, ofPeriod;
-    // Per series and number: the files, and whether one is of the period.
-    std::map<std::pair<int, int>, std::pair<QStringList, bool>> byNumber;
-    for (const FileFacts& f : facts) {
-        if (!f.invoice || f.invoice->model != 65) continue;
-        const TNFCeInvoiceFacts& nf = *f.invoice;
+    // Every NFC-e file: its series, number, place in `files` and whether it
+    // is dated in the period; sorted below, it gives the numbers with a file
+    // per series and the files of each number.
+    struct Numbered {
+        int serie, number;
+        size_t file;
+        bool inside;
+    };
+    std::vector<Numbered> numbered;
+    numbered.reserve(count);
+    // Per series: the lowest and highest number dated in the period.
+    std::map<int, std::pair<int, int>> ofPeriod;
+    for (size_t i = 0; i < count; ++i) {
+        const TNFeFileFacts* f = facts[i].get();
+        if (!f || !f->invoice || f->invoice->model != 65) continue;
+        const TNFCeInvoiceFacts& nf = *f->invoice;
         const bool inside = inPeriod(nf.emitted, from, to);
-        present[nf.serie].push_back(nf.number);
-        auto& same = byNumber[{nf.serie, nf.number}];
-        same.first.append(f.name);
-        same.second = same.second || inside;
+        numbered.push_back({nf.serie, nf.number, i, inside});
 
         TAuditFinding a;
         a.serie = nf.serie;
@@ -139,7 +112,11 @@ std::vector<TAuditFinding> TNFCeFindings::Compute(const QStringList& files, cons
             out.push_back(a);
             continue;
         }
-        ofPeriod[nf.serie].push_back(nf.number);
+        const auto [range, first] = ofPeriod.try_emplace(nf.serie, nf.number, nf.number);
+        if (!first) {
+            range->second.first = std::min(range->second.first, nf.number);
+            range->second.second = std::max(range->second.second, nf.number);
+        }
         if (cancelled.contains(nf.key)) {
             a.kind = Kind::Cancelada;
             out.push_back(a);
@@ -154,13 +131,18 @@ std::vector<TAuditFinding> TNFCeFindings::Compute(const QStringList& files, cons
             out.push_back(a);
         }
     }
+    std::sort(numbered.begin(), numbered.end(), [](const Numbered& a, const Numbered& b) {
+        return std::tie(a.serie, a.number, a.file) < std::tie(b.serie, b.number, b.file);
+    });
 
-    for (auto& [serie, numbers] : ofPeriod) {
-        const auto [lo, hi] = std::minmax_element(numbers.begin(), numbers.end());
-        const int low = *lo, high = *hi;
-        std::vector<int>& have = present[serie];
-        std::sort(have.begin(), have.end());
-        have.erase(std::unique(have.begin(), have.end()), have.end());
+    for (const auto& [serie, lowHigh] : ofPeriod) {
+        const auto [low, high] = lowHigh;
+        // The numbers of the series with a file, once each.
+        std::vector<int> have;
+        const auto sameSerie = std::equal_range(numbered.begin(), numbered.end(), Numbered{serie, 0, 0, false},
+                                                [](const Numbered& a, const Numbered& b) { return a.serie < b.serie; });
+        for (auto n = sameSerie.first; n != sameSerie.second; ++n)
+            if (have.empty() || have.back() != n->number) have.push_back(n->number);
         std::vector<std::pair<int, int>> covered = voided[serie];
         std::sort(covered.begin(), covered.end());
         // The missing stretches between consecutive numbers with a file,
@@ -182,19 +164,30 @@ std::vector<TAuditFinding> TNFCeFindings::Compute(const QStringList& files, cons
         }
     }
 
-    for (const auto& [serieNumber, files] : byNumber) {
-        if (files.first.size() < 2 || !files.second) continue;
-        QStringList names = files.first;
-        std::sort(names.begin(), names.end());
-        for (qsizetype i = 1; i < names.size(); ++i) {
-            TAuditFinding d;
-            d.kind = Kind::Duplicada;
-            d.serie = serieNumber.first;
-            d.number = serieNumber.second;
-            d.file = names[0];
-            d.otherFile = names[i];
-            out.push_back(d);
+    // Each series and number in more than one file, one of them at least in
+    // the period: the first file by name paired with each other.
+    for (size_t i = 0; i < numbered.size();) {
+        size_t end = i + 1;
+        bool inside = numbered[i].inside;
+        for (; end < numbered.size() && numbered[end].serie == numbered[i].serie
+               && numbered[end].number == numbered[i].number;
+             ++end)
+            inside = inside || numbered[end].inside;
+        if (end - i >= 2 && inside) {
+            QStringList names;
+            for (size_t k = i; k < end; ++k) names.append(QFileInfo(files[qsizetype(numbered[k].file)]).fileName());
+            std::sort(names.begin(), names.end());
+            for (qsizetype k = 1; k < names.size(); ++k) {
+                TAuditFinding d;
+                d.kind = Kind::Duplicada;
+                d.serie = numbered[i].serie;
+                d.number = numbered[i].number;
+                d.file = names[0];
+                d.otherFile = names[k];
+                out.push_back(d);
+            }
         }
+        i = end;
     }
 
     std::sort(out.begin(), out.end());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nfceeventfile.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -64,8 +66,14 @@ struct TComparisonFacts {
 // listing reports them as it always did.
 class TNFCeFindings {
 public:
-    // Reads every file of `files` (full paths) and returns the findings,
-    // sorted by kind, series, number.
+    // The findings of `files` (full paths) from what each holds, `facts[i]`
+    // being those of files[i] (null for a file that could not be read),
+    // sorted by kind, series, number. Reads nothing: the names of `files`
+    // are only used in DUPLICADA lines.
+    static std::vector<TAuditFinding> Compute(const QStringList& files, const std::vector<TNFeFileFactsPtr>& facts,
+                                              const QDate& from, const QDate& to);
+    // The same, reading each file once for its facts, on the listing's
+    // read-ahead (no document is parsed).
     static std::vector<TAuditFinding> Compute(const QStringList& files, const QDate& from, const QDate& to);
 
     // The lines of `findings`, in their order.

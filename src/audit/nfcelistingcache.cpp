@@ -34,7 +34,7 @@ std::optional<TNFCeListingCache::Entry> TNFCeListingCache::Find(const Digest& di
     return std::nullopt;
 }
 
-void TNFCeListingCache::Store(const Digest& digest, bool accepted, Documents documents)
+void TNFCeListingCache::Store(const Digest& digest, bool accepted, Documents documents, TNFeFileFactsPtr facts)
 {
     Share& share = ShareOf(digest);
     std::vector<Slot> dropped;  // freed after the lock is given back
@@ -53,7 +53,7 @@ void TNFCeListingCache::Store(const Digest& digest, bool accepted, Documents doc
     }
     Slot& slot = share.SlotFor(digest);
     if (!slot.used) ++share.used;
-    slot = Slot{digest, Entry{accepted, std::move(documents)}, true};
+    slot = Slot{digest, Entry{accepted, std::move(documents), std::move(facts)}, true};
 }
 
 void TNFCeListingCache::Clear()

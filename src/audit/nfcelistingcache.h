@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nfceeventfile.h"
 #include "nfcesummary.h"
 
 #include <QByteArrayView>
@@ -12,8 +13,8 @@
 
 // What reading a file's bytes gave the listing, kept by a 128-bit digest of
 // those bytes: listing the same files again (every "Comparar BD x XML" lists
-// the folder anew) takes the figures from here instead of parsing each file
-// again. Entries depend on the bytes alone, so a changed file is simply a
+// the folder anew) takes the figures, and the facts the findings use, from
+// here instead of parsing each file again. Entries depend on the bytes alone, so a changed file is simply a
 // new entry. Thread-safe: the listing's workers look up and store at once.
 class TNFCeListingCache {
 public:
@@ -28,15 +29,16 @@ public:
     struct Entry {
         bool accepted = false;
         Documents documents;
+        TNFeFileFactsPtr facts;  // null when stored without them
     };
 
     static Digest DigestOf(QByteArrayView bytes);
 
     std::optional<Entry> Find(const Digest& digest) const;
-    void Store(const Digest& digest, bool accepted, Documents documents);
-    void Store(const Digest& digest, bool accepted, std::vector<TNFCeSummary> documents)
+    void Store(const Digest& digest, bool accepted, Documents documents, TNFeFileFactsPtr facts = nullptr);
+    void Store(const Digest& digest, bool accepted, std::vector<TNFCeSummary> documents, TNFeFileFactsPtr facts = nullptr)
     {
-        Store(digest, accepted, std::make_shared<const std::vector<TNFCeSummary>>(std::move(documents)));
+        Store(digest, accepted, std::make_shared<const std::vector<TNFCeSummary>>(std::move(documents)), std::move(facts));
     }
     void Clear();
     std::size_t Size() const;

@@ -20,8 +20,8 @@ constexpr qsizetype Batch = 32;
 }
 
 TNFCeReadAhead::TNFCeReadAhead(const QStringList& files, int threads, TNotasFiscais& notas,
-                               TNFCeListingCache* cache)
-    : files_(files), notas_(notas), cache_(cache)
+                               TNFCeListingCache* cache, Purpose purpose)
+    : files_(files), notas_(notas), cache_(cache), purpose_(purpose)
 {
     threads = int(std::min<qsizetype>(threads, files_.size()));
     if (threads <= 1) return;
@@ -74,23 +74,36 @@ TNFCeReadAhead::Outcome TNFCeReadAhead::Read(TNotasFiscais& notas, const QString
             }
         } trim;
         ReadInvoiceFileBytes(path, bytes);
-        if (IsNFeEventFile(bytes)) {
-            out.event = true;
+        if (purpose_ == Purpose::FindingsOnly) {
+            out.facts = std::make_shared<const TNFeFileFacts>(ReadNFeFileFacts(bytes));
             return out;
         }
+        if (IsNFeEventFile(bytes)) {
+            out.event = true;
+            out.facts = std::make_shared<const TNFeFileFacts>(TNFeFileFacts{std::nullopt, ReadNFeEventFacts(bytes)});
+            return out;
+        }
+        auto invoiceFacts = [&] {
+            return std::make_shared<const TNFeFileFacts>(TNFeFileFacts{ReadNFCeInvoiceFacts(bytes), std::nullopt});
+        };
         std::optional<TNFCeListingCache::Digest> digest;
         if (cache_) {
             digest = TNFCeListingCache::DigestOf(bytes);
             if (std::optional<TNFCeListingCache::Entry> known = cache_->Find(*digest)) {
                 out.accepted = known->accepted;
                 out.documents = std::move(known->documents);
+                // An entry stored without facts has them taken from the bytes.
+                out.facts = known->facts ? std::move(known->facts) : invoiceFacts();
                 return out;
             }
         }
+        // Before the documents: a file whose documents cannot be read still
+        // has its facts.
+        out.facts = invoiceFacts();
         std::vector<TNFCeSummary> documents;
         out.accepted = ReadNFCeDocuments(notas, bytes, path, documents);
         out.documents = std::make_shared<const std::vector<TNFCeSummary>>(std::move(documents));
-        if (cache_) cache_->Store(*digest, out.accepted, out.documents);
+        if (cache_) cache_->Store(*digest, out.accepted, out.documents, out.facts);
     } catch (...) {
         out.error = std::current_exception();
         out.documents.reset();

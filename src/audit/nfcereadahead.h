@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nfceeventfile.h"
 #include "nfcesummary.h"
 
 #include <QString>
@@ -21,11 +22,18 @@ class TNFCeListingCache;
 // Take(0), Take(1), ... hand out what reading each file gave, in the order of
 // the list, exactly as ReadNFCeFile would have given it on the calling thread:
 // the documents' figures, the file refused by both readers, or the exception
-// it raised (rethrown by Rethrow). Workers stay at most a fixed window of
+// it raised (rethrown by Rethrow); and, from the same bytes, the facts the
+// findings use (see TNFeFileFacts), so that the findings of a listed folder
+// need no second reading of its files. Workers stay at most a fixed window of
 // files ahead of the listing, so memory does not grow with the folder.
 // Destroying the object stops the workers (files not yet taken are dropped).
 class TNFCeReadAhead {
 public:
+    // What the files are read for: the listing (the documents' figures and
+    // the findings' facts), or the findings' facts alone (no document is
+    // parsed; only `facts` and `error` are set).
+    enum class Purpose { Listing, FindingsOnly };
+
     struct Outcome {
         bool accepted = false;
         // An event or voiding file (see nfceeventfile.h): no invoice, no
@@ -34,6 +42,9 @@ public:
         // The documents' figures, shared with the listing's cache; null when
         // there are none.
         std::shared_ptr<const std::vector<TNFCeSummary>> documents;
+        // What the findings use of the file's bytes; null when they could not
+        // be read. Set also when parsing the documents threw afterwards.
+        TNFeFileFactsPtr facts;
         std::exception_ptr error;  // set when reading the file threw
         const std::vector<TNFCeSummary>& Documents() const
         {
@@ -52,7 +63,7 @@ public:
     // own. With a cache, files whose bytes it knows are not parsed again,
     // and what parsing gives (short of an error) is stored in it.
     TNFCeReadAhead(const QStringList& files, int threads, TNotasFiscais& notas,
-                   TNFCeListingCache* cache = nullptr);
+                   TNFCeListingCache* cache = nullptr, Purpose purpose = Purpose::Listing);
     ~TNFCeReadAhead();
     TNFCeReadAhead(const TNFCeReadAhead&) = delete;
     TNFCeReadAhead& operator=(const TNFCeReadAhead&) = delete;
@@ -77,6 +88,7 @@ private:
     const QStringList files_;
     TNotasFiscais& notas_;
     TNFCeListingCache* cache_;
+    const Purpose purpose_;
     std::size_t window_ = 0;
     // Files the two sides hand over between meetings under the mutex: the
     // listing meets the workers once per batch, and waits for a batch rather

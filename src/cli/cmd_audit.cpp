@@ -40,14 +40,14 @@ int usage()
 const QString kTerminalSql = QStringLiteral(
     "Select * from TERMINAL where (desativar = 'NAO' OR DESATIVAR IS NULL) ORDER BY NREG");
 
-// The findings of the audited files for the period; none when a date is
-// not one (the comparison has said so).
-std::vector<TAuditFinding> auditFindings(const TAuditRequest& request)
+// The findings of the audited files for the period, from the comparison's
+// listing; none when a date is not one (the comparison has said so).
+std::vector<TAuditFinding> auditFindings(const TNFCeAudit& audit, const TAuditRequest& request)
 {
     const QDate from = QDate::fromString(request.periodStart, QStringLiteral("dd/MM/yyyy"));
     const QDate to = QDate::fromString(request.periodEnd, QStringLiteral("dd/MM/yyyy"));
     if (!from.isValid() || !to.isValid()) return {};
-    return TNFCeFindings::Compute(request.files, from, to);
+    return audit.Findings(request.files, from, to);
 }
 
 int runAudit(const QStringList& args)
@@ -146,7 +146,7 @@ int runAudit(const QStringList& args)
             AuditConsole::Out(name + u'=' + view.Label(name));
         }
         AuditConsole::Out(QStringLiteral("[findings]"));
-        const std::vector<TAuditFinding> findings = auditFindings(request);
+        const std::vector<TAuditFinding> findings = auditFindings(audit, request);
         for (const QString& line : TNFCeFindings::Lines(findings)) AuditConsole::Out(line);
         if (!report.isEmpty() && audit.ComparisonCompleted()) {
             TAuditReportHeader header{view.StatusPanel(0), audit.State().lastEmitCNPJCPF,

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
@@ -26,7 +27,52 @@ const QColor BookColor(46, 94, 170);
 const QColor FileColor(240, 150, 40);
 const QColor DiffColor(200, 30, 30);
 
-Decimal amountOf(const QString& text) { return BrFormat::ParseAmount(text.trimmed()).value_or(Decimal()); }
+}
+
+Decimal AuditReport::CellAmount(QStringView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty()) return Decimal();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = text[0] == u'-';
+    if (negative) ++i;
+    std::int64_t units = 0;
+    int digits = 0, group = 0;
+    bool grouped = false, plain = true;
+    for (; i < n && text[i] != u','; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            units = units * 10 + (c - u'0');
+            ++digits;
+            ++group;
+        } else if (c == u'.' && (grouped ? group == 3 : group >= 1 && group <= 3)) {
+            grouped = true;
+            group = 0;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    plain = plain && digits >= 1 && digits <= 14 && (!grouped || group == 3);
+    std::int64_t fraction = 0;
+    int places = 0;
+    if (plain && i < n) {  // at the comma
+        for (++i; i < n && plain; ++i, ++places) {
+            const char16_t c = text[i].unicode();
+            plain = c >= u'0' && c <= u'9' && places < 4;
+            fraction = fraction * 10 + (c - u'0');
+        }
+        plain = plain && places >= 1;
+    }
+    if (!plain) return BrFormat::ParseAmount(text).value_or(Decimal());
+    for (; places < 4; ++places) fraction *= 10;
+    const std::int64_t raw = units * Decimal::Scale + fraction;
+    return Decimal::FromRaw(negative ? -raw : raw);
+}
+
+namespace {
+
 QString n9(int n) { return QString::number(n).rightJustified(9, u'0'); }
 
 QString cnpjText(const QString& digits)
@@ -99,13 +145,17 @@ public:
     void StartFooter() { footer(); }
 
 private:
+    // Leaves the painter's font and pen as they were: a page may start
+    // between setting them and drawing.
     void footer()
     {
+        p_.save();
         QFont f(QStringLiteral("DejaVu Sans"), 7);
         p_.setFont(f);
         p_.setPen(Qt::gray);
         p_.drawText(QRectF(Margin, writer_.height() - Margin * 0.7, width_, 12), Qt::AlignRight,
                     QStringLiteral("Verixa - auditoria NFC-e - página %1").arg(page_));
+        p_.restore();
     }
     QPdfWriter& writer_;
     QPainter& p_;
@@ -209,15 +259,15 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
         // Summary.
         Decimal book5102, book5405, file5102, file5405;
         for (int row = 1; row < comparison.RowCount(); ++row) {
-            book5102 += amountOf(comparison.Cell(2, row));
-            book5405 += amountOf(comparison.Cell(4, row));
+            book5102 += CellAmount(comparison.Cell(2, row));
+            book5405 += CellAmount(comparison.Cell(4, row));
         }
         for (int row = 1; row < listing.RowCount(); ++row) {
-            file5102 += amountOf(listing.Cell(10, row));
-            file5405 += amountOf(listing.Cell(12, row));
+            file5102 += CellAmount(listing.Cell(10, row));
+            file5405 += CellAmount(listing.Cell(12, row));
         }
-        const Decimal bookTotal = amountOf(view.Label(QStringLiteral("Label15")));
-        const Decimal fileTotal = amountOf(view.Label(QStringLiteral("Label18")));
+        const Decimal bookTotal = CellAmount(view.Label(QStringLiteral("Label15")));
+        const Decimal fileTotal = CellAmount(view.Label(QStringLiteral("Label18")));
         pages.Title(QStringLiteral("Resumo"));
         pages.Pair(QStringLiteral("Total do livro de saída (com XML):"), BrFormat::AmountGrouped(bookTotal));
         pages.Pair(QStringLiteral("Total dos XML correspondentes:"), BrFormat::AmountGrouped(fileTotal));
@@ -239,9 +289,15 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
         // Daily totals.
         QMap<QDate, Decimal> bookDaily, fileDaily;
         for (const TNFCeAudit::BookSale& s : audit.BookSales()) bookDaily[s.date] += s.total;
+        // The listing's rows share a few date texts: each read once.
+        QHash<QString, QDate> days;
         for (int row = 1; row < listing.RowCount(); ++row) {
-            const QDate day = QDate::fromString(listing.Cell(0, row), QStringLiteral("dd/MM/yyyy"));
-            if (day.isValid() && day >= from && day <= to) fileDaily[day] += amountOf(listing.Cell(4, row));
+            const QString& text = listing.Cell(0, row);
+            auto known = days.constFind(text);
+            if (known == days.constEnd())
+                known = days.insert(text, QDate::fromString(text, QStringLiteral("dd/MM/yyyy")));
+            const QDate day = *known;
+            if (day.isValid() && day >= from && day <= to) fileDaily[day] += CellAmount(listing.Cell(4, row));
         }
         pages.Title(QStringLiteral("Totais diários: livro de saída x arquivos XML"));
         pages.Need(220);

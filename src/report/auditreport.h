@@ -1,9 +1,11 @@
 #pragma once
 
 #include "audit/nfcefindings.h"
+#include "base/decimal.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 class IAuditView;
@@ -34,5 +36,12 @@ namespace AuditReport {
 
 void Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit, const IAuditView& view,
            const std::vector<TAuditFinding>& findings);
+
+// The value of an amount cell or label of the audit, zero when it holds
+// none: what BrFormat::ParseAmount gives, the usual texts the audit writes
+// (digits, a point every three when grouped, a comma and up to four places,
+// a sign) read digit by digit, since a report sums tens of thousands of
+// cells. Exposed for its test.
+Decimal CellAmount(QStringView text);
 
 }

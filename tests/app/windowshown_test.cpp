@@ -8,8 +8,16 @@
 #include "fbtestdb.h"
 #include "purchasexml.h"
 
+#include "app/filelistbox.h"
+#include "db/fbconnection.h"
+#include "demogen.h"
+#include "findingsdemo.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -223,6 +231,53 @@ TEST_F(WindowShown, CarregarXmlImportsTheChosenFileAndKeepsTheTerminalGrid)
     w.btnImportarXML->click();
     EXPECT_EQ(ui.Texts(TScriptedUi::Kind::Message).back(), "Nota: 000004321 Já importada, VERIFIQUE!");
     EXPECT_EQ(BackOfficeDb().QueryValue("select count(*) from lancnf1").AsInteger(), 1);
+}
+
+// "Comparar BD x XML" on the demo's folder and databases: the list under the
+// grids holds the findings the demo planted, in their order, and selecting
+// one explains it with the difference of the comparison it accounts for.
+TEST_F(WindowShown, ComparisonListsTheFindingsAndExplainsTheSelectedOne)
+{
+    BackOfficeDb().Execute("delete from terminal");  // the demo brings its own
+    DemoGen::Data data = DemoGen::Generate(DemoGen::Options{});
+    DemoGen::PlantFindings(data);
+    data.options.posDatabase = PosDb().Name();
+    for (auto [db, load] : {std::pair{&PosDb(), &DemoGen::LoadPos}, std::pair{&BackOfficeDb(), &DemoGen::LoadBackOffice}}) {
+        FbConnection c;
+        FbTestServer::Login(c);
+        c.SetDatabaseName(db->Name());
+        load(data, c);
+        c.Disconnect();
+    }
+    const QString xml = dir.filePath("xml");
+    ASSERT_TRUE(QDir().mkpath(xml));
+    DemoGen::WriteXmlFiles(data, xml);
+    DemoGen::WriteFindingFiles(data, xml);
+
+    TfrmPrincipal& w = Show(data.periodEnd());
+    w.Edit1->setText(xml);
+    w.FileListBox1->SetDirectory(xml);
+    w.DTi->setDate(data.periodStart());
+    w.DTf->setDate(data.periodEnd());
+    w.Button3->click();
+
+    auto* list = w.findChild<QListWidget*>("ListAchados");
+    auto* memo = w.findChild<QPlainTextEdit*>("MemoAchado");
+    ASSERT_TRUE(list && memo);
+    QStringList lines;
+    for (int row = 0; row < list->count(); ++row) lines.append(list->item(row)->text());
+    EXPECT_EQ(lines, DemoGen::FindingLines(data));
+    QStringList explained;
+    for (int row = 0; row < list->count(); ++row) {
+        list->setCurrentRow(row);
+        explained.append(memo->toPlainText());
+        EXPECT_FALSE(explained.back().isEmpty()) << lines[row].toStdString();
+    }
+    EXPECT_EQ(explained.filter("ainda consta no livro de saída").size(), 1) << "the cancelled sale still sold";
+    const qsizetype pending = lines.indexOf(QRegularExpression("^CONTINGENCIA;.*;PENDENTE$"));
+    ASSERT_GE(pending, 0);
+    EXPECT_TRUE(explained[pending].contains("ainda não tem autorização")) << explained[pending].toStdString();
+    EXPECT_TRUE(explained[pending].contains("a venda não consta nele")) << explained[pending].toStdString();
 }
 
 }

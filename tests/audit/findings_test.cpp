@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -89,7 +90,14 @@ struct Case {
 
 QString n9(int n) { return QString::number(n).rightJustified(9, u'0'); }
 
-TEST(Findings, EachKindWithItsEdges)
+// Each case three ways: the folder read by the findings alone; the files of
+// a listing (one thread and four), taken from the listing's reading and then
+// again from its cache, the files removed before the findings so that
+// nothing is read twice; and, before the case is listed, the audit's
+// findings of files it did not list last, which reads them.
+class FindingsOf : public ::testing::Test, protected AuditUnderTest {};
+
+TEST_F(FindingsOf, EachKindWithItsEdges)
 {
     const Inv offAuth{1, 2, "2026-11-14", 9, 100}, offNone{1, 3, "2026-11-14", 9, -1}, offRefused{1, 4, "2026-11-14", 9, 110};
     const Inv noProt{1, 2, "2026-11-14", 1, -1}, denied{1, 3, "2026-11-14", 1, 302}, late{1, 4, "2026-11-14", 1, 150};
@@ -107,6 +115,9 @@ TEST(Findings, EachKindWithItsEdges)
           {"refused.xml", voiding(1, 8, 8, 241)},
           {"other.xml", voiding(2, 2, 3)}},
          {"LACUNA;001;000000002;000000003", "LACUNA;001;000000007;000000009"}},
+        {"two voided ranges in one gap, the later numbers in the file first by name",
+         {{"a.xml", invoice({1, 1})}, {"b.xml", invoice({1, 10})}, {"inut-a.xml", voiding(1, 7, 8)}, {"inut-b.xml", voiding(1, 3, 4)}},
+         {"LACUNA;001;000000002;000000002", "LACUNA;001;000000005;000000006", "LACUNA;001;000000009;000000009"}},
         {"a voiding answer alone covering the start and past the end of a gap",
          {{"a.xml", invoice({1, 1})}, {"b.xml", invoice({1, 5})}, {"ret.xml", voiding(1, 2, 9, 102, "retInutNFe")}},
          {}},
@@ -114,6 +125,10 @@ TEST(Findings, EachKindWithItsEdges)
          {{"a.xml", invoice({1, 1})}, {"b.xml", invoice({1, 2, "2026-10-31"})}, {"c.xml", invoice({1, 3})},
           {"d.xml", invoice({1, 9, "2026-12-01"})}},
          {"FORA_DO_PERIODO;000000002;31/10/2026", "FORA_DO_PERIODO;000000009;01/12/2026"}},
+        {"numbers of other dates below the lowest and above the highest of the period open no gap",
+         {{"a.xml", invoice({1, 1, "2026-10-31"})}, {"b.xml", invoice({1, 4})}, {"c.xml", invoice({1, 5})},
+          {"d.xml", invoice({1, 9, "2026-12-01"})}},
+         {"FORA_DO_PERIODO;000000001;31/10/2026", "FORA_DO_PERIODO;000000009;01/12/2026"}},
         {"cancellations: accepted (also by substitution, also out of time); refused, other event, unknown key: none",
          {{"a.xml", invoice({1, 1})},
           {"b.xml", invoice({1, 2})},
@@ -153,11 +168,42 @@ TEST(Findings, EachKindWithItsEdges)
           "CONTINGENCIA;000000001;" + key({1, 1, "2026-11-14", 9, -1}) + ";PENDENTE", "DUPLICADA;001;000000003;e.xml;f.xml",
           "FORA_DO_PERIODO;000000020;02/12/2026"}},
     };
+    const QDate from(2026, 11, 1), to(2026, 11, 30);
     for (const Case& c : cases) {
-        QTemporaryDir dir;
-        for (const File& f : c.files) TestNfce::Write(dir.path(), QString::fromLatin1(f.name), f.bytes);
-        const auto findings = TNFCeFindings::Compute(TNFCeAudit::XmlFilesOf(dir.path()), QDate(2026, 11, 1), QDate(2026, 11, 30));
-        EXPECT_EQ(TNFCeFindings::Lines(findings), c.expected) << c.what;
+        QTemporaryDir caseDir;
+        auto write = [&] {
+            for (const File& f : c.files) TestNfce::Write(caseDir.path(), QString::fromLatin1(f.name), f.bytes);
+            return TNFCeAudit::XmlFilesOf(caseDir.path());
+        };
+        const QStringList files = write();
+        EXPECT_EQ(TNFCeFindings::Lines(TNFCeFindings::Compute(files, from, to)), c.expected) << c.what;
+        EXPECT_EQ(TNFCeFindings::Lines(audit.Findings(files, from, to)), c.expected) << c.what << ", not listed";
+        for (int threads : {1, 4}) {
+            audit.SetListingThreads(threads);
+            audit.ListingCache().Clear();
+            for (const char* pass : {"listed", "listed again, from the cache"}) {
+                ASSERT_EQ(write(), files);
+                ASSERT_TRUE(audit.List(files)) << c.what;
+                for (const QString& f : files) ASSERT_TRUE(QFile::remove(f));
+                EXPECT_EQ(TNFCeFindings::Lines(audit.Findings(files, from, to)), c.expected)
+                    << c.what << ", " << pass << ", threads " << threads;
+            }
+        }
+    }
+}
+
+// A listing that stopped at a file it could not read took no facts of the
+// files after it: the findings of its files are then read from the files.
+TEST_F(FindingsOf, AListingStoppedEarlyAreReadFromTheFiles)
+{
+    const QStringList files{TestNfce::Write(dir.path(), "1.xml", invoice({1, 1})), dir.filePath("gone.xml"),
+                            TestNfce::Write(dir.path(), "3.xml", invoice({1, 3}))};
+    for (int threads : {1, 4}) {
+        audit.SetListingThreads(threads);
+        ASSERT_FALSE(audit.List(files));
+        EXPECT_EQ(TNFCeFindings::Lines(audit.Findings(files, QDate(2026, 11, 1), QDate(2026, 11, 30))),
+                  QStringList{"LACUNA;001;000000002;000000002"})
+            << threads;
     }
 }
 

@@ -4,13 +4,20 @@
 // discrepancy the demo planted.
 #include "fbtestdb.h"
 #include "findingsdemo.h"
+#include "report/auditreport.h"
+
+#include "audit/auditconsole.h"
+#include "base/brformat.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <map>
 
 namespace {
 
@@ -98,6 +105,68 @@ TEST_F(DemoReport, FindingsAndReportTellEveryPlantedDiscrepancy)
     EXPECT_TRUE(flat.contains(squeezed(QStringLiteral("ainda consta no livro de saída")))) << "the cancelled sale still sold";
     EXPECT_TRUE(report.contains(QStringLiteral("Dias com diferença: ")));
     EXPECT_FALSE(report.contains(QStringLiteral("Dias com diferença: nenhum")));
+}
+
+// The report reads the audit's amount texts digit by digit: for those the
+// audit writes, and for the texts next to them that it leaves to the general
+// reader, it must give what BrFormat::ParseAmount gives (zero for none).
+TEST(ReportAmounts, ReadAsTheGeneralReaderReadsThem)
+{
+    QStringList texts;
+    for (qint64 raw : {0LL, 100LL, 5000LL, 9999LL, 12345000LL, -1209000LL, -100LL, 10000000000LL, 999999999999990000LL,
+                       -123456789012345600LL}) {
+        const Decimal value = Decimal::FromRaw(raw);
+        texts << BrFormat::Amount(value) << BrFormat::AmountGrouped(value) << "   " + BrFormat::Amount(value) + " ";
+    }
+    texts << "" << " " << "-" << "0" << "-0,00" << "7" << "1.234" << "12.34,5" << "1234.567,00" << ".123,00" << ",50"
+          << "5," << "1,2345" << "1,23456" << "1,23455" << "+1,00" << "1..234,00" << "1.2345,00" << "1.23,00"
+          << "abc" << "1,2a" << "1,2,3" << "--1,00" << "999999999999999,99" << "99.999.999.999.999,99"
+          << "1 234,00" << "1.234,50-";
+    for (const QString& text : texts)
+        EXPECT_EQ(AuditReport::CellAmount(text), BrFormat::ParseAmount(text).value_or(Decimal())) << text.toStdString();
+}
+
+// Rows that start a page keep the font of their section: the page's footer,
+// drawn in a font of its own when the page starts, leaves the painter as it
+// was. A listing without a comparison puts every file under "XML sem venda
+// no livro", over several pages.
+TEST(ReportPages, RowsStartingAPageKeepTheirFont)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "test_report";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);  // the report's fonts
+    QTemporaryDir dir;
+    DemoGen::Options options;
+    options.sales = 150;
+    DemoGen::WriteXmlFiles(DemoGen::Generate(options), dir.path());
+    TConsoleAudit console;
+    ASSERT_TRUE(console.audit.List(TNFCeAudit::XmlFilesOf(dir.path())));
+    const QString pdf = dir.filePath(QStringLiteral("auditoria.pdf"));
+    AuditReport::Write(pdf, TAuditReportHeader{QStringLiteral("DEMO"), options.cnpj, options.terminal, "01/11/2026",
+                                               "30/11/2026", QDateTime::currentDateTime()},
+                       console.audit, console.view, {});
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed to read the report";
+    const Outcome words = run(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_EQ(words.code, 0) << words.err.toStdString();
+    // The height of each row's first word ("NFC-e" at the left margin, then
+    // the number), by page.
+    const QRegularExpression word(QStringLiteral("<page |<word xMin=\"40\\.0+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+                                                 "yMax=\"([0-9.]+)\">NFC-e</word>\\s*<word [^>]*>[0-9]{9}</word>"));
+    int page = 0;
+    std::map<int, QSet<QString>> heights;
+    for (auto m = word.globalMatch(words.out); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        if (w.captured(1).isEmpty()) ++page;
+        else heights[page].insert(QString::number(w.captured(2).toDouble() - w.captured(1).toDouble(), 'f', 2));
+    }
+    ASSERT_GE(heights.size(), 2u) << "rows on more than one page";
+    QSet<QString> all;
+    for (const auto& [p, h] : heights) all.unite(h);
+    EXPECT_EQ(all.size(), 1) << QStringList(all.begin(), all.end()).join(u' ').toStdString();
 }
 
 }
