@@ -302,10 +302,7 @@ EndToEnd auditLikeCli(const Prepared& p)
         out(QStringLiteral("[memo]"));
         for (const QString& line : console.view.Memo()) out(line);
         out(QStringLiteral("[labels]"));
-        for (const QString& name : console.view.LabelNames()) {
-            if (name == u"Label23" && !console.view.Visible(name)) continue;
-            out(name + u'=' + console.view.Label(name));
-        }
+        for (const QString& line : AuditConsole::FigureLines(audit.Figures())) out(line);
         dm.DB_FRENTE.Disconnect();
         dm.IbConexaoNFe.Disconnect();
         DM = nullptr;

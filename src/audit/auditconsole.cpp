@@ -1,5 +1,6 @@
 #include "auditconsole.h"
 
+#include "base/brformat.h"
 #include "base/paths.h"
 
 #include <QFileInfo>
@@ -35,6 +36,43 @@ QStringList GridLines(const TStringGrid& grid)
         for (int c = 0; c < grid.ColCount(); ++c) cells.append(EscapeCell(grid.Cell(c, r)));
         lines.append(cells.join(u';'));
     }
+    return lines;
+}
+
+QStringList ListingFigureLines(const TAuditFigures& f)
+{
+    return {QStringLiteral("LBContXML=") + BrFormat::Count(f.listedCount),
+            QStringLiteral("LBTotNFCe=") + BrFormat::Amount(f.listedTotal),
+            QStringLiteral("Lbdesc=") + BrFormat::AmountGrouped(f.listedDiscount),
+            QStringLiteral("LBTot_5102=") + BrFormat::AmountGrouped(f.listed5102),
+            QStringLiteral("LBTot_5405=") + BrFormat::AmountGrouped(f.listed5405)};
+}
+
+QStringList FigureLines(const TAuditFigures& f)
+{
+    QStringList lines = {
+        QStringLiteral("LBContXML=") + BrFormat::Count(f.listedCount),
+        QStringLiteral("LBContBD=") + BrFormat::Count(f.bookCount),
+        QStringLiteral("LBContDif=") + BrFormat::Count(f.countDifference),
+        QStringLiteral("LBTotNFCe=") + BrFormat::Amount(f.listedTotal),
+        QStringLiteral("Lbdesc=") + BrFormat::AmountGrouped(f.listedDiscount),
+        QStringLiteral("LBTot_5102=") + BrFormat::AmountGrouped(f.listed5102),
+        QStringLiteral("LBTot_5405=") + BrFormat::AmountGrouped(f.listed5405),
+        QStringLiteral("LBTotalNFCeBD=") + BrFormat::Amount(f.databaseTotal),
+        QStringLiteral("LBTotalLivroSaida=") + BrFormat::Amount(f.bookTotal),
+        QStringLiteral("LBDifXMLxLivro=") + BrFormat::Amount(f.bookDifference),
+        QStringLiteral("Label3=") + BrFormat::Amount(f.bookDiscount),
+        QStringLiteral("Label22=") + BrFormat::Amount(f.bookDiscountShare),
+    };
+    if (f.summary) {
+        lines.append(QStringLiteral("Label15=") + BrFormat::Amount(f.summary->bookTotal));
+        lines.append(QStringLiteral("Label18=") + BrFormat::Amount(f.summary->filesTotal));
+        if (f.summary->differ)
+            lines.append(QStringLiteral("Label23=") + BrFormat::Amount(f.summary->bookTotal - f.summary->filesTotal));
+        lines.append(QStringLiteral("LBNomeTerminal=") + f.summary->terminal);
+    }
+    lines.append(QStringLiteral("LBToltalNFCe=") + BrFormat::Amount(f.generalTotal));
+    lines.append(QStringLiteral("LBQtde=") + BrFormat::Count(f.terminalCount));
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit/auditfigures.h"
 #include "audit/auditview.h"
 #include "audit/nfceaudit.h"
 #include "base/stringgrid.h"
@@ -22,6 +23,15 @@ QString EscapeCell(const QString& cell);
 // One line per grid row, from the header to the last row: the cells
 // (EscapeCell) joined by ";".
 QStringList GridLines(const TStringGrid& grid);
+
+// The figures as NAME=TEXT lines under the names of the window's labels and
+// in its number formats. ListingFigureLines: the listing's count and totals
+// (LBContXML, LBTotNFCe, Lbdesc, LBTot_5102, LBTot_5405). FigureLines:
+// every figure of a comparison that reached the output book, in the order
+// the comparison first sets them; Label23 (the difference of the summary)
+// only when the book and files totals differ.
+QStringList ListingFigureLines(const TAuditFigures& figures);
+QStringList FigureLines(const TAuditFigures& figures);
 
 // Writes a line (a trailing line feed is added) to standard output or
 // standard error, UTF-8.

@@ -3,7 +3,6 @@
 #include "nfcefile.h"
 #include "nfcereadahead.h"
 
-#include "base/brformat.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 
@@ -56,14 +55,13 @@ bool TNFCeAudit::listFiles(const QStringList& files)
     listedFiles_ = files;
     state_.nfceCount = 0;
     state_.vNFTotal = state_.descTotal = state_.total5102 = state_.total5405 = Decimal();
-    view_.SetLabel(QStringLiteral("LBContXML"), QStringLiteral("0"));
-    view_.SetLabel(QStringLiteral("LBContBD"), QStringLiteral("0"));
-    view_.SetLabel(QStringLiteral("LBContDif"), QStringLiteral("0"));
-
+    // The counts and the listed total start from zero; the other sums keep
+    // the last listing's until this one has ended.
+    figures_.listedCount = figures_.bookCount = figures_.countDifference = 0;
+    figures_.listedTotal = Decimal();
     ListingGrid::ResetListing(grid1_);
     ListingGrid::ResetComparison(grid2_);
-
-    view_.SetLabel(QStringLiteral("LBTotNFCe"), QStringLiteral("0,00"));
+    view_.ShowFigures(figures_);
     state_.currentRow = 1;
 
     const QString waiting = QStringLiteral("Aguarde, alimentando tabela");
@@ -92,13 +90,14 @@ bool TNFCeAudit::listFiles(const QStringList& files)
     currentFile_.clear();
     grid1_.FlushUpdate();
 
-    // The labels show what was read, also when the listing stopped early:
+    // The figures are what was read, also when the listing stopped early:
     // the rows on screen and the totals then tell the same story.
-    view_.SetLabel(QStringLiteral("LBTotNFCe"), BrFormat::Amount(state_.vNFTotal));
-    view_.SetLabel(QStringLiteral("LBContXML"), BrFormat::Count(state_.nfceCount));
-    view_.SetLabel(QStringLiteral("Lbdesc"), BrFormat::AmountGrouped(state_.descTotal));
-    view_.SetLabel(QStringLiteral("LBTot_5102"), BrFormat::AmountGrouped(state_.total5102));
-    view_.SetLabel(QStringLiteral("LBTot_5405"), BrFormat::AmountGrouped(state_.total5405));
+    figures_.listedCount = state_.nfceCount;
+    figures_.listedTotal = state_.vNFTotal;
+    figures_.listedDiscount = state_.descTotal;
+    figures_.listed5102 = state_.total5102;
+    figures_.listed5405 = state_.total5405;
+    view_.ShowFigures(figures_);
 
     status_.Status(QString());
     view_.FocusStartDate();
@@ -177,10 +176,9 @@ bool TNFCeAudit::Clear()
     if (!guard.Acquired()) return false;
     state_.nfceCount = 0;
     state_.vNFTotal = state_.descTotal = Decimal();
-    for (const char* name : {"LBContXML", "LBContBD", "LBContDif"})
-        view_.SetLabel(QLatin1String(name), QStringLiteral("0"));
-    for (const char* name : {"LBTotNFCe", "LBTotalNFCeBD", "LBTotalLivroSaida", "LBDifXMLxLivro"})
-        view_.SetLabel(QLatin1String(name), QStringLiteral("0,00"));
+    figures_.listedCount = figures_.bookCount = figures_.countDifference = 0;
+    figures_.listedTotal = figures_.databaseTotal = figures_.bookTotal = figures_.bookDifference = Decimal();
+    view_.ShowFigures(figures_);
     ListingGrid::ResetListing(grid1_);
     ListingGrid::ResetComparison(grid2_);
     view_.MemoClear();

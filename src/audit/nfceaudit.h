@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auditfigures.h"
 #include "auditview.h"
 #include "listinggrid.h"
 #include "nfcelistingcache.h"
@@ -75,6 +76,8 @@ public:
     const TStringGrid& Listing() const { return grid1_; }
     const TStringGrid& Comparison() const { return grid2_; }
     const TNFCeListingState& State() const { return state_; }
+    // The counts and totals shown beside the grids.
+    const TAuditFigures& Figures() const { return figures_; }
     bool Busy() const { return busy_; }
     // The file the listing is reading (empty outside a listing); lets a
     // message display name it.
@@ -196,6 +199,7 @@ private:
     TStringGrid grid1_{ListingGrid::Columns, 2};
     TStringGrid grid2_{ListingGrid::ComparisonColumns, 2};
     TNFCeListingState state_;
+    TAuditFigures figures_;
     QString currentFile_;
     QStringList listedFiles_;  // of the last listing; the CSV export may not replace one
     bool busy_ = false;

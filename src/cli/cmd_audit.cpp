@@ -141,10 +141,7 @@ int runAudit(const QStringList& args)
         AuditConsole::Out(QStringLiteral("[memo]"));
         for (const QString& line : view.Memo()) AuditConsole::Out(line);
         AuditConsole::Out(QStringLiteral("[labels]"));
-        for (const QString& name : view.LabelNames()) {
-            if (name == u"Label23" && !view.Visible(name)) continue;
-            AuditConsole::Out(name + u'=' + view.Label(name));
-        }
+        for (const QString& line : AuditConsole::FigureLines(audit.Figures())) AuditConsole::Out(line);
         AuditConsole::Out(QStringLiteral("[findings]"));
         const std::vector<TAuditFinding> findings = auditFindings(request);
         for (const QString& line : TNFCeFindings::Lines(findings)) AuditConsole::Out(line);
@@ -153,7 +150,7 @@ int runAudit(const QStringList& args)
                                       request.terminal ? (request.terminal->TERMINAL.isEmpty() ? request.terminal->ENDERECO : request.terminal->TERMINAL) : QString(), from, to,
                                       QDateTime::currentDateTime()};
             try {
-                AuditReport::Write(Paths::Local(report), header, audit, view, findings);
+                AuditReport::Write(Paths::Local(report), header, audit, findings);
             } catch (const VerixaError& e) {
                 AuditConsole::Err(e.Message());
                 rc = 2;

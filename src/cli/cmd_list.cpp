@@ -38,7 +38,6 @@ int runList(const QStringList& args)
 
     TConsoleAudit console;
     TNFCeAudit& audit = console.audit;
-    const TAuditViewMemory& view = console.view;
 
     QStringList files;
     try {
@@ -50,8 +49,7 @@ int runList(const QStringList& args)
     }
     const bool complete = audit.List(files);
     for (const QString& line : AuditConsole::GridLines(audit.Listing())) AuditConsole::Out(line);
-    for (const char* name : {"LBContXML", "LBTotNFCe", "Lbdesc", "LBTot_5102", "LBTot_5405"})
-        AuditConsole::Out(QLatin1String(name) + u'=' + view.Label(QLatin1String(name)));
+    for (const QString& line : AuditConsole::ListingFigureLines(audit.Figures())) AuditConsole::Out(line);
     if (!complete) return 2;
     if (!csv.isEmpty()) {
         try {
