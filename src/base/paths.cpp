@@ -45,6 +45,7 @@ namespace Paths {
 
 const QString ConfIni = QStringLiteral(u"C:\\Windows\\Conf.ini");
 const QString CompanyRegistry = QStringLiteral(u"C:\\Program Files\\BRUMO\\multiemp.db");
+const QString RegistrySettings = QStringLiteral(u"C:\\Program Files\\BRUMO\\Verixa.ini");
 const QString NfceCsv = QStringLiteral(u"C:\\Program Files\\Brumo\\NFCe.csv");
 const QString NfceReport = QStringLiteral(u"C:\\Program Files\\Brumo\\NFCe-auditoria.pdf");
 const QString NfceXmlFolder = QStringLiteral(u"C:\\ZARUDOVEVUV\\XMLs");

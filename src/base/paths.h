@@ -27,6 +27,7 @@ namespace Paths {
 // Fixed paths of the system, in the users' Windows form.
 extern const QString ConfIni;          // machine-wide settings file
 extern const QString CompanyRegistry;  // SQLite company registry
+extern const QString RegistrySettings; // settings beside the registry (its configuration password)
 extern const QString NfceCsv;          // CSV export of the NFC-e listing
 extern const QString NfceReport;       // audit report (PDF) of the NFC-e page
 extern const QString NfceXmlFolder;    // folder offered by the NFC-e file dialog

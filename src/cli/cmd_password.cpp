@@ -3,7 +3,7 @@
 
 #include "command.h"
 
-#include "app/configpassword.h"
+#include "db/configpassword.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 

@@ -2,7 +2,7 @@
 
 #include "command.h"
 
-#include "app/frmultemp.h"
+#include "db/companyregistry.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 
