@@ -200,7 +200,7 @@ private:
     void connectCommands();
     void applyGridLayout(QTableView* view, const int* widths, int count);
     // The NFC-e page state of frmprincipal_nfce.cpp.
-    void CreateNfcePage();
+    void createNfcePageState();
 
     TDM& dm_;
     std::unique_ptr<IMessages> ownMessages_;

@@ -175,7 +175,7 @@ void TfrmPrincipal::ShowAuditFigures(const TAuditFigures& f)
     show(LBQtde, BrFormat::Count(f.terminalCount));
 }
 
-void TfrmPrincipal::CreateNfcePage()
+void TfrmPrincipal::createNfcePageState()
 {
     NfcePage = std::make_shared<TNfcePage>(*this);
     AttachStringGrids(NfcePage->audit.Listing(), NfcePage->audit.Comparison());

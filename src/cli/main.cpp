@@ -11,16 +11,16 @@
 
 namespace {
 
-std::vector<const CliCommand*>& registry()
+std::vector<const CliCommand*>& commands()
 {
-    static std::vector<const CliCommand*> commands;
-    return commands;
+    static std::vector<const CliCommand*> all;
+    return all;
 }
 
 int usage()
 {
     std::fputs("usage: verixa-cli COMMAND [ARGS]\n\ncommands:\n", stderr);
-    for (const CliCommand* c : registry()) std::fprintf(stderr, "  %s\n", c->usage);
+    for (const CliCommand* c : commands()) std::fprintf(stderr, "  %s\n", c->usage);
     return 2;
 }
 
@@ -29,7 +29,7 @@ int usage()
 CliCommand::CliCommand(const char* name_, const char* usage_, Run run_)
     : name(name_), usage(usage_), run(run_)
 {
-    registry().push_back(this);
+    commands().push_back(this);
 }
 
 int main(int argc, char** argv)
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     Termination::ExitOnSignal("verixa-cli: interrompido", 2);
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") return usage();
     QString name = args.takeFirst();
-    for (const CliCommand* c : registry())
+    for (const CliCommand* c : commands())
         if (name == QLatin1String(c->name)) return c->run(args);
     std::fprintf(stderr, "verixa-cli: unknown command '%s'\n", qPrintable(name));
     return usage();

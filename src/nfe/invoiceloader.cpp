@@ -21,7 +21,7 @@ bool readAsTxt(TNotasFiscais& notas, Load load)
     notas.Clear();
     TNFeRTXT leitor(notas.Add().NFe);
     load(leitor);
-    return leitor.LerTxt();
+    return leitor.Read();
 }
 
 // Runs an XML load of the cleared collection, turning every failure into
@@ -118,7 +118,7 @@ bool TxtHeaderWordAt(QByteArrayView bytes, qsizetype p)
 
 InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path)
 {
-    if (MayBeTxtInvoice(bytes) && readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.CarregarConteudo(bytes); }))
+    if (MayBeTxtInvoice(bytes) && readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.LoadBytes(bytes); }))
         return InvoiceReader::Txt;
     return readAsXml(notas, [&] { return notas.LoadFromFileBytes(std::move(bytes), path, false); });
 }
