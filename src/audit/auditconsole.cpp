@@ -9,34 +9,60 @@
 
 namespace AuditConsole {
 
-QString EscapeCell(const QString& cell)
+namespace {
+
+bool plainChar(QChar c)
 {
-    const auto plain = [](QChar c) { return c != u'\\' && c != u';' && c.unicode() >= 0x20 && c.unicode() != 0x7F; };
-    if (std::all_of(cell.begin(), cell.end(), plain)) return cell;
-    QString out;
-    out.reserve(cell.size() + 8);
+    return c != u'\\' && c != u';' && c.unicode() >= 0x20 && c.unicode() != 0x7F;
+}
+
+void appendEscaped(QString& out, const QString& cell)
+{
     for (QChar c : cell) {
-        if (plain(c)) out += c;
-        else if (c == u'\\') out += QStringLiteral("\\\\");
-        else if (c == u'\n') out += QStringLiteral("\\n");
-        else if (c == u'\r') out += QStringLiteral("\\r");
-        else if (c == u'\t') out += QStringLiteral("\\t");
+        if (plainChar(c)) out += c;
+        else if (c == u'\\') out += QLatin1String("\\\\");
+        else if (c == u'\n') out += QLatin1String("\\n");
+        else if (c == u'\r') out += QLatin1String("\\r");
+        else if (c == u'\t') out += QLatin1String("\\t");
         else out += QStringLiteral("\\x") + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
     }
+}
+
+}
+
+QString EscapeCell(const QString& cell)
+{
+    if (std::all_of(cell.begin(), cell.end(), plainChar)) return cell;
+    QString out;
+    out.reserve(cell.size() + 8);
+    appendEscaped(out, cell);
     return out;
 }
 
-QStringList GridLines(const TStringGrid& grid)
+void AppendGrid(QString& text, const TStringGrid& grid)
 {
-    QStringList lines;
-    lines.reserve(grid.RowCount());
-    QStringList cells;
+    // Most cells need no escape and go in as they are.
+    qsizetype size = 0;
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColCount(); ++c) size += grid.Cell(c, r).size() + 1;
+    text.reserve(text.size() + size + 64);
     for (int r = 0; r < grid.RowCount(); ++r) {
-        cells.clear();
-        for (int c = 0; c < grid.ColCount(); ++c) cells.append(EscapeCell(grid.Cell(c, r)));
-        lines.append(cells.join(u';'));
+        for (int c = 0; c < grid.ColCount(); ++c) {
+            if (c > 0) text += u';';
+            const QString& cell = grid.Cell(c, r);
+            if (std::all_of(cell.begin(), cell.end(), plainChar)) text += cell;
+            else appendEscaped(text, cell);
+        }
+        text += u'\n';
     }
-    return lines;
+}
+
+void AppendLines(QString& text, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        text += line;
+        text += u'\n';
+    }
 }
 
 QStringList ListingFigureLines(const TAuditFigures& f)
@@ -81,6 +107,13 @@ void Out(const QString& line)
     QByteArray bytes = line.toUtf8();
     bytes += '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void Print(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
 }
 
 void Err(const QString& line)

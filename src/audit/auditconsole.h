@@ -20,9 +20,11 @@ namespace AuditConsole {
 // digits), so that a line holds one row and ";" only separates cells.
 QString EscapeCell(const QString& cell);
 
-// One line per grid row, from the header to the last row: the cells
-// (EscapeCell) joined by ";".
-QStringList GridLines(const TStringGrid& grid);
+// Appends one line per grid row to `text`, from the header to the last
+// row: the cells (EscapeCell) joined by ";", each line ended by a line feed.
+void AppendGrid(QString& text, const TStringGrid& grid);
+// Appends each line and a line feed after it.
+void AppendLines(QString& text, const QStringList& lines);
 
 // The figures as NAME=TEXT lines under the names of the window's labels and
 // in its number formats. ListingFigureLines: the listing's count and totals
@@ -37,6 +39,9 @@ QStringList FigureLines(const TAuditFigures& figures);
 // standard error, UTF-8.
 void Out(const QString& line);
 void Err(const QString& line);
+// Writes a whole text to standard output, UTF-8, in one write: a command
+// gathers what it prints and hands it over at once.
+void Print(const QString& text);
 
 }
 
@@ -63,8 +68,10 @@ public:
 };
 
 // The audit service wired for the console: the in-memory view, no progress,
-// messages on standard error naming the file being read.
+// messages on standard error naming the file being read, and no cache of
+// listed files (a command lists once).
 struct TConsoleAudit {
+    TConsoleAudit() { audit.SetListingCacheUsed(false); }
     TNotasFiscais notas;
     TAuditViewMemory view;
     TSilentStatus status;

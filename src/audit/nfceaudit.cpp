@@ -31,16 +31,25 @@ void TNFCeAudit::ResetGrids()
 
 QStringList TNFCeAudit::XmlFilesOf(const QString& folder)
 {
-    QStringList names;
-    for (const Paths::FolderEntry& entry : Paths::FolderEntries(folder))
-        if (!entry.folder && entry.name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) names.append(entry.name);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    // Each name is folded once, not at every comparison of the sort; the
+    // folded texts order as the names compared without regard to case.
+    struct Name {
+        QString folded, name;
+    };
+    std::vector<Name> names;
+    for (Paths::FolderEntry& entry : Paths::FolderEntries(folder))
+        if (!entry.folder && entry.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            names.push_back({entry.name.toCaseFolded(), std::move(entry.name)});
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
+        const int c = QString::compare(a.folded, b.folded, Qt::CaseSensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
     });
-    const QDir dir(folder);
-    for (QString& name : names) name = dir.filePath(name);
-    return names;
+    QString prefix = QDir(folder).path();
+    if (!prefix.endsWith(u'/')) prefix += u'/';
+    QStringList files;
+    files.reserve(qsizetype(names.size()));
+    for (const Name& n : names) files.append(prefix + n.name);
+    return files;
 }
 
 bool TNFCeAudit::List(const QStringList& files)
@@ -70,7 +79,7 @@ bool TNFCeAudit::listFiles(const QStringList& files)
 
     bool complete = true;
     const qsizetype total = files.size();
-    TNFCeReadAhead readAhead(files, listingThreads_, notas_, &listingCache_);
+    TNFCeReadAhead readAhead(files, listingThreads_, notas_, listingCacheUsed_ ? &listingCache_ : nullptr);
     grid1_.ReserveRows(int(std::min<qsizetype>(total + 2, std::numeric_limits<int>::max())));
     for (qsizetype i = 0; i < total; ++i) {
         progress([&] { return QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total); });

@@ -88,6 +88,10 @@ public:
     void SetListingThreads(int threads) { listingThreads_ = threads; }
     // Files listed before, by their bytes; see TNFCeListingCache.
     TNFCeListingCache& ListingCache() { return listingCache_; }
+    // Whether listings consult and fill that cache (by default they do). A
+    // program that lists once turns it off: hashing and keeping every file's
+    // figures would only cost it time.
+    void SetListingCacheUsed(bool used) { listingCacheUsed_ = used; }
 
     // Both grids back to header plus one empty row.
     void ResetGrids();
@@ -205,6 +209,7 @@ private:
     bool busy_ = false;
     int listingThreads_ = TNFCeReadAhead::DefaultThreads();
     TNFCeListingCache listingCache_;
+    bool listingCacheUsed_ = true;
     bool differenceFound_ = false;
     bool comparisonCompleted_ = false;
     std::vector<BookSale> bookSales_;

@@ -237,33 +237,80 @@ std::vector<FolderEntry> FolderEntries(const QString& folder)
     return entries;
 }
 
-void OpenRegularFile(QFile& file, const QString& path)
+qint64 ReadRegularFile(const QString& path, QByteArray& into, qint64 maxBytes)
 {
-    const auto refuse = [&](const QString& reason) {
-        return VerixaError(QStringLiteral("Cannot open file \"%1\". %2").arg(Display(path), reason));
+    const auto refuse = [&](const char* what, const QString& reason) {
+        return VerixaError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), Display(path), reason));
+    };
+    const QString notRegular = QStringLiteral("Not a regular file");
+    // The size the file has now and one byte more, so that one read gets it
+    // all; a read that comes back short of the buffer met the end. A file
+    // that grew meanwhile fills the buffer and is read on to its new end, up
+    // to the bound.
+    const auto prepare = [&](qint64 size) {
+        const qsizetype want = qsizetype(std::max<qint64>(0, size)) + 1;
+        if (into.capacity() < want) into.reserve(std::max<qsizetype>(want, 8192));
+        into.resize(want);
+    };
+    const auto grow = [&](qsizetype got) {
+        if (got < into.size()) return true;
+        if (got > maxBytes) return false;
+        into.resize(qsizetype(std::min<qint64>(qint64(into.size()) * 2, maxBytes + 1)));
+        return true;
     };
 #ifdef Q_OS_WIN
-    file.setFileName(path);
-    if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) throw refuse(QStringLiteral("Not a regular file"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw refuse(file.errorString());
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) throw refuse("Cannot open file", notRegular);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw refuse("Cannot open file", file.errorString());
+    if (file.size() > maxBytes) return file.size();
+    prepare(file.size());
+    qsizetype got = 0;
+    for (;;) {
+        if (!grow(got)) return got;
+        const qint64 n = file.read(into.data() + got, into.size() - got);
+        if (n < 0) throw refuse("Cannot read file", file.errorString());
+        if (n == 0) break;
+        got += qsizetype(n);
+    }
 #else
     // Opened without waiting (a FIFO would wait for a writer), then checked
     // on the open file itself, so that nothing can be swapped in between.
+    // Reading a regular file ignores the no-wait mode.
     const QByteArray native = EncodeName(Local(path));
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw refuse(errorText(errno));
+    if (fd < 0) throw refuse("Cannot open file", errorText(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw refuse(QStringLiteral("Not a regular file"));
+        throw refuse("Cannot open file", notRegular);
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (st.st_size > maxBytes) {
         ::close(fd);
-        throw refuse(file.errorString());
+        return st.st_size;
     }
+    prepare(st.st_size);
+    qsizetype got = 0;
+    for (;;) {
+        if (!grow(got)) {
+            ::close(fd);
+            return got;
+        }
+        const qsizetype room = into.size() - got;
+        const ssize_t n = ::read(fd, into.data() + got, std::size_t(room));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throw refuse("Cannot read file", errorText(error));
+        }
+        got += qsizetype(n);
+        // A regular file reads short only at its end.
+        if (n < room) break;
+    }
+    ::close(fd);
 #endif
+    into.resize(got);
+    return -1;
 }
 
 bool SameFile(const QString& a, const QString& b)

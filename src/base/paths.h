@@ -85,11 +85,15 @@ struct FolderEntry {
 // listed (missing, no permission, not a folder).
 std::vector<FolderEntry> FolderEntries(const QString& folder);
 
-// Opens `path` (any name FolderEntries gives) for reading, unbuffered. Only
-// a regular file (or a link to one) is opened: a FIFO, a device or a folder
-// is refused without waiting for it and without reading from it. Throws
-// VerixaError "Cannot open file "PATH". REASON".
-void OpenRegularFile(QFile& file, const QString& path);
+// Reads the whole of `path` (any name FolderEntries gives) into `into`,
+// which keeps its capacity from call to call. Only a regular file (or a link
+// to one) is read: a FIFO, a device or a folder is refused without waiting
+// for it and without reading from it. A file larger than maxBytes is not
+// read whole: its size (or the bytes read so far, for a file that grew past
+// the bound while it was read) is returned, and `into` holds nothing useful;
+// otherwise -1, with every byte in `into`. Throws VerixaError "Cannot open
+// file "PATH". REASON" or "Cannot read file "PATH". REASON".
+qint64 ReadRegularFile(const QString& path, QByteArray& into, qint64 maxBytes);
 
 // True when both paths name one existing file (also through links).
 bool SameFile(const QString& a, const QString& b);

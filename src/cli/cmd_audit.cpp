@@ -134,17 +134,18 @@ int runAudit(const QStringList& args)
             return 2;
         }
 
-        AuditConsole::Out(QStringLiteral("[listing]"));
-        for (const QString& line : AuditConsole::GridLines(audit.Listing())) AuditConsole::Out(line);
-        AuditConsole::Out(QStringLiteral("[comparison]"));
-        for (const QString& line : AuditConsole::GridLines(audit.Comparison())) AuditConsole::Out(line);
-        AuditConsole::Out(QStringLiteral("[memo]"));
-        for (const QString& line : view.Memo()) AuditConsole::Out(line);
-        AuditConsole::Out(QStringLiteral("[labels]"));
-        for (const QString& line : AuditConsole::FigureLines(audit.Figures())) AuditConsole::Out(line);
-        AuditConsole::Out(QStringLiteral("[findings]"));
+        QString text = QStringLiteral("[listing]\n");
+        AuditConsole::AppendGrid(text, audit.Listing());
+        text += QStringLiteral("[comparison]\n");
+        AuditConsole::AppendGrid(text, audit.Comparison());
+        text += QStringLiteral("[memo]\n");
+        AuditConsole::AppendLines(text, view.Memo());
+        text += QStringLiteral("[labels]\n");
+        AuditConsole::AppendLines(text, AuditConsole::FigureLines(audit.Figures()));
+        text += QStringLiteral("[findings]\n");
         const std::vector<TAuditFinding> findings = auditFindings(request);
-        for (const QString& line : TNFCeFindings::Lines(findings)) AuditConsole::Out(line);
+        AuditConsole::AppendLines(text, TNFCeFindings::Lines(findings));
+        AuditConsole::Print(text);
         if (!report.isEmpty() && audit.ComparisonCompleted()) {
             TAuditReportHeader header{view.StatusPanel(0), audit.State().lastEmitCNPJCPF,
                                       request.terminal ? (request.terminal->TERMINAL.isEmpty() ? request.terminal->ENDERECO : request.terminal->TERMINAL) : QString(), from, to,

@@ -48,8 +48,10 @@ int runList(const QStringList& args)
         return 2;
     }
     const bool complete = audit.List(files);
-    for (const QString& line : AuditConsole::GridLines(audit.Listing())) AuditConsole::Out(line);
-    for (const QString& line : AuditConsole::ListingFigureLines(audit.Figures())) AuditConsole::Out(line);
+    QString text;
+    AuditConsole::AppendGrid(text, audit.Listing());
+    AuditConsole::AppendLines(text, AuditConsole::ListingFigureLines(audit.Figures()));
+    AuditConsole::Print(text);
     if (!complete) return 2;
     if (!csv.isEmpty()) {
         try {

@@ -180,6 +180,24 @@ TEST_F(Listing, FilesAreTheXmlOnesInNameOrderWithoutRegardToCase)
     QStringList names;
     for (const QString& f : TNFCeAudit::XmlFilesOf(dir.path())) names.append(QFileInfo(f).fileName());
     EXPECT_EQ(names, (QStringList{"A.xml", "b.XML", "c.Xml"}));
+
+    // Letters beyond ASCII, names that differ only in case (the upper-case
+    // one first) and signs between the letters: the order of comparing the
+    // names without regard to case, then with it, and each file's full path.
+    QStringList written;
+    for (const char* name : {"a.xml", "É.xml", "e.xml", "ß.xml", "SS.xml", "ss.xml", "Ω.xml", "ω.xml", "Ä.xml",
+                             "z.xml", "_.xml", "[.xml", "İ.xml", "ı.xml", "i.xml", "ǅ.xml", "ǆ.xml"}) {
+        TestNfce::Write(dir.path(), QString::fromUtf8(name), "x");
+        written.append(QString::fromUtf8(name));
+    }
+    written += QStringList{"A.xml", "b.XML", "c.Xml"};
+    std::sort(written.begin(), written.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QStringList expected;
+    for (const QString& name : written) expected.append(dir.path() + u'/' + name);
+    EXPECT_EQ(TNFCeAudit::XmlFilesOf(dir.path()), expected);
 }
 
 TEST_F(Listing, RepeatedListingGivesTheSameGrid)
