@@ -28,6 +28,19 @@ void appendEscaped(QString& out, const QString& cell)
     }
 }
 
+// Appends a text in UTF-8; plain ASCII, the common case, byte by byte.
+void appendUtf8(QByteArray& out, QStringView text)
+{
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char* p = out.data() + at;
+        for (QChar c : text) *p++ = char(c.unicode());
+    } else {
+        out += text.toUtf8();
+    }
+}
+
 }
 
 QString EscapeCell(const QString& cell)
@@ -39,29 +52,34 @@ QString EscapeCell(const QString& cell)
     return out;
 }
 
-void AppendGrid(QString& text, const TStringGrid& grid)
+void AppendGrid(QByteArray& out, const TStringGrid& grid)
 {
-    // Most cells need no escape and go in as they are.
+    // Room for every cell as it stands: no copy of the text as it grows.
     qsizetype size = 0;
     for (int r = 0; r < grid.RowCount(); ++r)
         for (int c = 0; c < grid.ColCount(); ++c) size += grid.Cell(c, r).size() + 1;
-    text.reserve(text.size() + size + 64);
+    out.reserve(out.size() + size + 64);
     for (int r = 0; r < grid.RowCount(); ++r) {
         for (int c = 0; c < grid.ColCount(); ++c) {
-            if (c > 0) text += u';';
+            if (c > 0) out += ';';
             const QString& cell = grid.Cell(c, r);
-            if (std::all_of(cell.begin(), cell.end(), plainChar)) text += cell;
-            else appendEscaped(text, cell);
+            if (std::all_of(cell.begin(), cell.end(), plainChar)) {
+                appendUtf8(out, cell);
+            } else {
+                QString escaped;
+                appendEscaped(escaped, cell);
+                appendUtf8(out, escaped);
+            }
         }
-        text += u'\n';
+        out += '\n';
     }
 }
 
-void AppendLines(QString& text, const QStringList& lines)
+void AppendLines(QByteArray& out, const QStringList& lines)
 {
     for (const QString& line : lines) {
-        text += line;
-        text += u'\n';
+        appendUtf8(out, line);
+        out += '\n';
     }
 }
 
@@ -109,10 +127,9 @@ void Out(const QString& line)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
-void Print(const QString& text)
+void Print(const QByteArray& utf8)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
     std::fflush(stdout);
 }
 

@@ -20,11 +20,12 @@ namespace AuditConsole {
 // digits), so that a line holds one row and ";" only separates cells.
 QString EscapeCell(const QString& cell);
 
-// Appends one line per grid row to `text`, from the header to the last
-// row: the cells (EscapeCell) joined by ";", each line ended by a line feed.
-void AppendGrid(QString& text, const TStringGrid& grid);
-// Appends each line and a line feed after it.
-void AppendLines(QString& text, const QStringList& lines);
+// Appends, in UTF-8, one line per grid row to `out`, from the header to the
+// last row: the cells (EscapeCell) joined by ";", each line ended by a line
+// feed.
+void AppendGrid(QByteArray& out, const TStringGrid& grid);
+// Appends, in UTF-8, each line and a line feed after it.
+void AppendLines(QByteArray& out, const QStringList& lines);
 
 // The figures as NAME=TEXT lines under the names of the window's labels and
 // in its number formats. ListingFigureLines: the listing's count and totals
@@ -39,9 +40,9 @@ QStringList FigureLines(const TAuditFigures& figures);
 // standard error, UTF-8.
 void Out(const QString& line);
 void Err(const QString& line);
-// Writes a whole text to standard output, UTF-8, in one write: a command
-// gathers what it prints and hands it over at once.
-void Print(const QString& text);
+// Writes UTF-8 bytes to standard output in one write: a command gathers
+// what it prints and hands it over at once.
+void Print(const QByteArray& utf8);
 
 }
 

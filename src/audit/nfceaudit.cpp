@@ -32,14 +32,22 @@ void TNFCeAudit::ResetGrids()
 QStringList TNFCeAudit::XmlFilesOf(const QString& folder)
 {
     // Each name is folded once, not at every comparison of the sort; the
-    // folded texts order as the names compared without regard to case.
+    // folded texts order as the names compared without regard to case. A
+    // name of ASCII without capitals is its own folded text (shared, not
+    // copied).
     struct Name {
         QString folded, name;
+    };
+    const auto folded = [](const QString& name) {
+        const bool plain = std::all_of(name.begin(), name.end(), [](QChar c) {
+            return c.unicode() < 0x80 && !(c.unicode() >= u'A' && c.unicode() <= u'Z');
+        });
+        return plain ? name : name.toCaseFolded();
     };
     std::vector<Name> names;
     for (Paths::FolderEntry& entry : Paths::FolderEntries(folder))
         if (!entry.folder && entry.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-            names.push_back({entry.name.toCaseFolded(), std::move(entry.name)});
+            names.push_back({folded(entry.name), std::move(entry.name)});
     std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
         const int c = QString::compare(a.folded, b.folded, Qt::CaseSensitive);
         return c != 0 ? c < 0 : a.name < b.name;

@@ -146,11 +146,14 @@ QString errorText(int error)
 }
 #endif
 
-QString DecodeName(const QByteArray& bytes)
+QString DecodeName(QByteArrayView bytes)
 {
 #ifdef Q_OS_WIN
     return QString::fromUtf8(bytes);
 #else
+    // Most names are plain ASCII, which reads the same in every form.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
@@ -169,6 +172,7 @@ QByteArray EncodeName(const QString& name)
 #ifdef Q_OS_WIN
     return name.toUtf8();
 #else
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; })) return name.toLatin1();
     bool escaped = false;
     for (QChar c : name)
         if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) escaped = true;
@@ -231,7 +235,7 @@ std::vector<FolderEntry> FolderEntries(const QString& folder)
             struct stat st {};
             isFolder = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
-        entries.push_back(FolderEntry{DecodeName(QByteArray(name)), isFolder});
+        entries.push_back(FolderEntry{DecodeName(QByteArrayView(name)), isFolder});
     }
 #endif
     return entries;

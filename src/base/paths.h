@@ -66,7 +66,7 @@ bool FolderExists(const QString& path);
 // (byte - 0x80) (a lone surrogate, which no valid text holds), so that every
 // name reads back to the same bytes: EncodeName(DecodeName(b)) == b. On
 // Windows names are text already and these are plain conversions.
-QString DecodeName(const QByteArray& bytes);
+QString DecodeName(QByteArrayView bytes);
 QByteArray EncodeName(const QString& name);
 
 // The program's arguments after its name; where the system passes bytes,

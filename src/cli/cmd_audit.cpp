@@ -134,15 +134,15 @@ int runAudit(const QStringList& args)
             return 2;
         }
 
-        QString text = QStringLiteral("[listing]\n");
+        QByteArray text = "[listing]\n";
         AuditConsole::AppendGrid(text, audit.Listing());
-        text += QStringLiteral("[comparison]\n");
+        text += "[comparison]\n";
         AuditConsole::AppendGrid(text, audit.Comparison());
-        text += QStringLiteral("[memo]\n");
+        text += "[memo]\n";
         AuditConsole::AppendLines(text, view.Memo());
-        text += QStringLiteral("[labels]\n");
+        text += "[labels]\n";
         AuditConsole::AppendLines(text, AuditConsole::FigureLines(audit.Figures()));
-        text += QStringLiteral("[findings]\n");
+        text += "[findings]\n";
         const std::vector<TAuditFinding> findings = auditFindings(request);
         AuditConsole::AppendLines(text, TNFCeFindings::Lines(findings));
         AuditConsole::Print(text);

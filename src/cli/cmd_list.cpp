@@ -48,7 +48,7 @@ int runList(const QStringList& args)
         return 2;
     }
     const bool complete = audit.List(files);
-    QString text;
+    QByteArray text;
     AuditConsole::AppendGrid(text, audit.Listing());
     AuditConsole::AppendLines(text, AuditConsole::ListingFigureLines(audit.Figures()));
     AuditConsole::Print(text);
