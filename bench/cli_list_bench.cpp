@@ -5,8 +5,9 @@
 // middle round of each and the middle of the ratios (target at most 2.0),
 // and the size of what the command printed.
 //
-//   cli_list_bench [--files N] [--rounds R]
+//   cli_list_bench [--files N] [--rounds R] [--cli PROGRAM]
 //
+// --cli times another build of verixa-cli (an older one, to compare).
 // The two take turns, R rounds (7 unless given) after one round not counted
 // that brings the files into the system's cache; both print into a pipe
 // that this program empties, so that the printing is counted as a user's
@@ -61,12 +62,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int files = 10000, rounds = 7;
+    QString cli = QStringLiteral(VERIXA_CLI);
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--files" && i + 1 < args.size()) files = args[++i].toInt();
         else if (args[i] == u"--rounds" && i + 1 < args.size()) rounds = std::max(1, args[++i].toInt());
+        else if (args[i] == u"--cli" && i + 1 < args.size()) cli = args[++i];
         else {
-            std::fputs("usage: cli_list_bench [--files N] [--rounds R]\n", stderr);
+            std::fputs("usage: cli_list_bench [--files N] [--rounds R] [--cli PROGRAM]\n", stderr);
             return 2;
         }
     }
@@ -79,7 +82,7 @@ int main(int argc, char** argv)
     DemoGen::WriteXmlFiles(DemoGen::Generate(o), folder.path());
     qputenv("VERIXA_ROOT", root.path().toLocal8Bit());
 
-    const QString cli = QStringLiteral(VERIXA_CLI), reader = QStringLiteral(VERIXA_READ_FILES);
+    const QString reader = QStringLiteral(VERIXA_READ_FILES);
     const QStringList listArgs = {QStringLiteral("list"), folder.path()}, readArgs = {folder.path()};
     timed(reader, readArgs);
     const Run warm = timed(cli, listArgs);
