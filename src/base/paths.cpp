@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -364,6 +365,21 @@ bool FolderExists(const QString& path)
 QString ExecutablePath()
 {
     return QCoreApplication::applicationFilePath();
+}
+
+QString ExecutableFolder()
+{
+#ifdef Q_OS_WIN
+    wchar_t buffer[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+    if (n == 0 || n >= std::size(buffer)) return QString();
+    return QFileInfo(QString::fromWCharArray(buffer, int(n))).absolutePath();
+#else
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n <= 0 || std::size_t(n) >= sizeof buffer) return QString();
+    return QFileInfo(DecodeName(QByteArrayView(buffer, n))).absolutePath();
+#endif
 }
 
 QString VersionDigits(const QString& dottedVersion)

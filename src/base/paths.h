@@ -100,6 +100,9 @@ bool SameFile(const QString& a, const QString& b);
 
 // The path of the running executable.
 QString ExecutablePath();
+// The folder of the running executable; also before the QCoreApplication
+// exists. Empty where the system does not tell.
+QString ExecutableFolder();
 
 // Whether standard input is an interactive terminal.
 bool StdinIsTerminal();

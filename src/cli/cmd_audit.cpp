@@ -17,7 +17,7 @@
 #include "audit/nfceaudit.h"
 #include "audit/nfcefindings.h"
 #include "base/inifile.h"
-#include "report/auditreport.h"
+#include "reportloader.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 #include "db/dbcredentials.h"
@@ -150,10 +150,9 @@ int runAudit(const QStringList& args)
             TAuditReportHeader header{view.StatusPanel(0), audit.State().lastEmitCNPJCPF,
                                       request.terminal ? (request.terminal->TERMINAL.isEmpty() ? request.terminal->ENDERECO : request.terminal->TERMINAL) : QString(), from, to,
                                       QDateTime::currentDateTime()};
-            try {
-                AuditReport::Write(Paths::Local(report), header, audit, findings);
-            } catch (const VerixaError& e) {
-                AuditConsole::Err(e.Message());
+            QString error;
+            if (!CliReport::Write(Paths::Local(report), header, audit, findings, &error)) {
+                AuditConsole::Err(error);
                 rc = 2;
             }
         }

@@ -1,9 +1,9 @@
 #include "command.h"
+#include "reportloader.h"
 
 #include "base/paths.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <memory>
 #include <cstdio>
 #include <cstring>
@@ -34,13 +34,15 @@ CliCommand::CliCommand(const char* name_, const char* usage_, Run run_)
 
 int main(int argc, char** argv)
 {
-    // Drawing a PDF report needs the fonts of a GUI application; without a
-    // display it runs on the offscreen platform.
+    // Drawing a PDF report needs the fonts of a GUI application, which the
+    // report module makes; without a display it runs on the offscreen
+    // platform. Other commands start without the graphics libraries.
     bool gui = false;
     for (int i = 1; i < argc; ++i) gui = gui || std::strcmp(argv[i], "--report") == 0;
     if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app = gui ? std::make_unique<QGuiApplication>(argc, argv)
-                                                : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (gui) app.reset(CliReport::MakeApplication(argc, argv));
+    if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
     // Arguments keep every byte (a file name that is not valid text names
     // the same file; see Paths::DecodeName).
     QStringList args = Paths::Arguments(argc, argv);
