@@ -291,21 +291,15 @@ EndToEnd auditLikeCli(const Prepared& p)
         r.exitStatus = !audit.ComparisonCompleted() ? 2 : audit.DifferenceFound() ? 1 : 0;
         r.listingRows = audit.Listing().RowCount() - 2;
         r.bookRows = audit.Comparison().RowCount() - 2;
-        auto out = [&](const QString& line) {
-            r.output += line.toUtf8();
-            r.output += '\n';
-        };
-        out(QStringLiteral("[listing]"));
-        for (const QString& line : AuditConsole::GridLines(audit.Listing())) out(line);
-        out(QStringLiteral("[comparison]"));
-        for (const QString& line : AuditConsole::GridLines(audit.Comparison())) out(line);
-        out(QStringLiteral("[memo]"));
-        for (const QString& line : console.view.Memo()) out(line);
-        out(QStringLiteral("[labels]"));
-        for (const QString& name : console.view.LabelNames()) {
-            if (name == u"Label23" && !console.view.Visible(name)) continue;
-            out(name + u'=' + console.view.Label(name));
-        }
+        QByteArray text = "[listing]\n";
+        AuditConsole::AppendGrid(text, audit.Listing());
+        text += "[comparison]\n";
+        AuditConsole::AppendGrid(text, audit.Comparison());
+        text += "[memo]\n";
+        AuditConsole::AppendLines(text, console.view.Memo());
+        text += "[labels]\n";
+        AuditConsole::AppendLines(text, AuditConsole::FigureLines(audit.Figures()));
+        r.output = text;
         dm.DB_FRENTE.Disconnect();
         dm.IbConexaoNFe.Disconnect();
         DM = nullptr;

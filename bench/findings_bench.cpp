@@ -94,7 +94,7 @@ int main(int argc, char** argv)
         t.restart();
         AuditReport::Write(pdf, TAuditReportHeader{QStringLiteral("DEMO"), data.options.cnpj, data.options.terminal,
                                                    req.periodStart, req.periodEnd, QDateTime::currentDateTime()},
-                           audit, console.view, found);
+                           audit, found);
         report = std::min(report, t.nsecsElapsed() / 1e9);
         if (k == 0) firstReport = t.nsecsElapsed() / 1e9;  // with the process's first use of the fonts
     }

@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TNFe nfe;
     TNFeRTXT leitor(nfe);
-    leitor.CarregarConteudo(bytes);
+    leitor.LoadBytes(bytes);
     try {
-        leitor.LerTxt();
+        leitor.Read();
     } catch (const VerixaError&) {
     }
     return 0;

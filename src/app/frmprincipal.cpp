@@ -139,7 +139,7 @@ TfrmPrincipal::TfrmPrincipal(TDM& dm, TWindowServices services, QWidget* parent)
         move(screen->availableGeometry().center() - QPoint(1129 / 2, 744 / 2));
 
     connectCommands();
-    CreateNfcePage();
+    createNfcePageState();
 }
 
 TfrmPrincipal::~TfrmPrincipal() = default;

@@ -28,6 +28,7 @@ class TFileListBox;
 class TStringGrid;
 class TTerminalModel;
 class TfrmStatus;
+struct TAuditFigures;
 
 // What the main window asks of its surroundings; tests supply their own.
 struct TWindowServices {
@@ -114,6 +115,9 @@ public:
     void Button3Click();       // "Comparar BD x XML"
     void Listar_NFCe();
     std::shared_ptr<TNfcePage> NfcePage;
+    // Puts the audit's figures on the page's labels and summary panel, in
+    // the page's number formats.
+    void ShowAuditFigures(const TAuditFigures& figures);
 
     // The listing and comparison grids show these models (the window's own
     // until the page state attaches its own); widths, row height and painting
@@ -196,7 +200,7 @@ private:
     void connectCommands();
     void applyGridLayout(QTableView* view, const int* widths, int count);
     // The NFC-e page state of frmprincipal_nfce.cpp.
-    void CreateNfcePage();
+    void createNfcePageState();
 
     TDM& dm_;
     std::unique_ptr<IMessages> ownMessages_;

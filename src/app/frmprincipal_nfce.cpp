@@ -11,6 +11,7 @@
 #include "audit/nfceaudit.h"
 #include "audit/nfcefindings.h"
 #include "report/auditreport.h"
+#include "base/brformat.h"
 #include "base/paths.h"
 #include "base/stringgrid.h"
 #include "base/verixaerror.h"
@@ -45,23 +46,7 @@ struct TNfcePage : IAuditView {
     {
     }
 
-    void SetLabel(const QString& name, const QString& text) override
-    {
-        if (QLabel* label = w.findChild<QLabel*>(name)) {
-            label->setText(text);
-            label->repaint();
-        }
-    }
-    QString Label(const QString& name) const override
-    {
-        const QLabel* label = w.findChild<QLabel*>(name);
-        return label ? label->text() : QString();
-    }
-    void SetVisible(const QString& name, bool visible) override
-    {
-        if (name == u"Label23") w.LBDiferencaCaption->setVisible(visible);
-        if (QWidget* widget = w.findChild<QWidget*>(name)) widget->setVisible(visible);
-    }
+    void ShowFigures(const TAuditFigures& figures) override { w.ShowAuditFigures(figures); }
     void MemoClear() override { w.Memo1->clear(); }
     void MemoAdd(const QString& line) override { w.Memo1->appendPlainText(line); }
     void SetStatusPanel(int panel, const QString& text) override
@@ -143,7 +128,7 @@ struct TNfcePage : IAuditView {
         const QLabel* company = w.StatusPanel(0);
         TAuditReportHeader header{company ? company->text() : QString(), audit.State().lastEmitCNPJCPF, terminal,
                                   w.PeriodStart, w.PeriodEnd, QDateTime::currentDateTime()};
-        AuditReport::Write(path, header, audit, *this, findings);
+        AuditReport::Write(path, header, audit, findings);
         w.Messages().ShowMessage(QStringLiteral("Relatório gravado em ") + QDir::toNativeSeparators(path));
     }
 
@@ -158,7 +143,40 @@ struct TNfcePage : IAuditView {
     QString terminal;
 };
 
-void TfrmPrincipal::CreateNfcePage()
+void TfrmPrincipal::ShowAuditFigures(const TAuditFigures& f)
+{
+    const auto show = [](QLabel* label, const QString& text) {
+        label->setText(text);
+        label->repaint();
+    };
+    show(LBContXML, BrFormat::Count(f.listedCount));
+    show(LBTotNFCe, BrFormat::Amount(f.listedTotal));
+    show(Lbdesc, BrFormat::AmountGrouped(f.listedDiscount));
+    show(LBTot_5102, BrFormat::AmountGrouped(f.listed5102));
+    show(LBTot_5405, BrFormat::AmountGrouped(f.listed5405));
+    show(LBTotalNFCeBD, BrFormat::Amount(f.databaseTotal));
+    show(LBContBD, BrFormat::Count(f.bookCount));
+    show(LBContDif, BrFormat::Count(f.countDifference));
+    show(LBTotalLivroSaida, BrFormat::Amount(f.bookTotal));
+    show(LBDifXMLxLivro, BrFormat::Amount(f.bookDifference));
+    show(Label3, BrFormat::Amount(f.bookDiscount));
+    show(Label22, BrFormat::Amount(f.bookDiscountShare));
+    // The summary panel keeps its form's texts until a comparison reaches
+    // the output book; the difference and its caption show only when the
+    // totals differ.
+    if (const std::optional<TAuditFigures::Summary>& s = f.summary) {
+        show(LBNomeTerminal, s->terminal);
+        show(Label15, BrFormat::Amount(s->bookTotal));
+        show(Label18, BrFormat::Amount(s->filesTotal));
+        if (s->differ) show(Label23, BrFormat::Amount(s->bookTotal - s->filesTotal));
+        Label23->setVisible(s->differ);
+        LBDiferencaCaption->setVisible(s->differ);
+    }
+    show(LBToltalNFCe, BrFormat::Amount(f.generalTotal));
+    show(LBQtde, BrFormat::Count(f.terminalCount));
+}
+
+void TfrmPrincipal::createNfcePageState()
 {
     NfcePage = std::make_shared<TNfcePage>(*this);
     AttachStringGrids(NfcePage->audit.Listing(), NfcePage->audit.Comparison());

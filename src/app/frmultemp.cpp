@@ -6,12 +6,11 @@
 #include "base/uiservices.h"
 #include "base/verixaerror.h"
 #include "db/bdutilsfactory.h"
+#include "db/companyregistry.h"
 #include "db/dm.h"
 
 #include <QCloseEvent>
 #include <QDataWidgetMapper>
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,7 +27,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
-#include <QUrl>
 #include <QUuid>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -56,29 +54,6 @@ QString SqlErrorText(const QSqlError& error)
     const QString database = error.databaseText().trimmed();
     return database.isEmpty() ? error.text().trimmed() : database;
 }
-
-// The registry opened in read-write mode without creating it: a missing file
-// is an error, not a new empty database.
-QSqlDatabase OpenRegistry(const QString& connectionName, const QString& path)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    const QString local = Paths::Local(path);
-    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(local).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                       QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
-    return db;
-}
-
-const char* const RegistryDdl =
-    "CREATE TABLE EMPRESAS (\n"
-    "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-    "  cnpj TEXT,\n"
-    "  razao TEXT NOT NULL,\n"
-    "  fantasia TEXT,\n"
-    "  brumo_ip TEXT NOT NULL,\n"
-    "  brumo_db TEXT NOT NULL,\n"
-    "  frente_ip TEXT NOT NULL,\n"
-    "  frente_db TEXT)";
 
 }  // namespace
 
@@ -114,7 +89,7 @@ TFrMultEmp::TFrMultEmp(Services services, QWidget* parent)
     setObjectName(QStringLiteral("FrMultEmp"));
     setWindowTitle(QStringLiteral("Verixa Brumo NFC-e"));
     connectionName_ = QStringLiteral("IBMySQLi-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    IBMySQLi = OpenRegistry(connectionName_, services_.registryPath);
+    IBMySQLi = OpenCompanyRegistry(connectionName_, services_.registryPath);
     ZQueryEmpresas_ = new TEmpresasQuery(this, IBMySQLi);
     ZQueryEmpresas_->setObjectName(QStringLiteral("ZQueryEmpresas"));
     BuildWindow();
@@ -688,64 +663,4 @@ void TFrMultEmp::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-}
-
-namespace {
-
-void ExecOrThrow(QSqlQuery& query, const QString& sql)
-{
-    if (!query.exec(sql)) throw VerixaError(SqlErrorText(query.lastError()));
-}
-
-// Runs work on a connection of its own to the registry file.
-template <typename Work>
-void WithRegistry(const QString& path, bool create, Work work)
-{
-    const QString name = QStringLiteral("registry-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        const QString local = Paths::Local(path);
-        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(local).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                           (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        try {
-            if (!db.open()) throw VerixaError(SqlErrorText(db.lastError()));
-            work(db);
-        } catch (...) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-}  // namespace
-
-void CreateCompanyRegistry(const QString& path)
-{
-    if (QFileInfo::exists(Paths::Local(path)))
-        throw VerixaError(QStringLiteral("%1 already exists").arg(Paths::Display(path)));
-    WithRegistry(path, true, [](QSqlDatabase& db) {
-        QSqlQuery q(db);
-        ExecOrThrow(q, QString::fromLatin1(RegistryDdl));
-    });
-}
-
-void AddCompanies(const QString& path, const std::vector<TEmpresaRegistro>& companies)
-{
-    WithRegistry(path, false, [&](QSqlDatabase& db) {
-        QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("INSERT INTO EMPRESAS (cnpj, razao, fantasia, brumo_ip, brumo_db, "
-                                      "frente_ip, frente_db) VALUES (?, ?, ?, ?, ?, ?, ?)")))
-            throw VerixaError(SqlErrorText(q.lastError()));
-        for (const TEmpresaRegistro& c : companies) {
-            const QString values[] = {c.cnpj, c.razao, c.fantasia, c.brumo_ip, c.brumo_db, c.frente_ip, c.frente_db};
-            for (int i = 0; i < 7; ++i)
-                q.bindValue(i, values[i].isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(values[i]));
-            if (!q.exec()) throw VerixaError(SqlErrorText(q.lastError()));
-        }
-    });
 }

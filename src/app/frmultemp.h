@@ -1,13 +1,12 @@
 #pragma once
 
-#include "app/configpassword.h"
+#include "db/configpassword.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class IMessages;
 class IFileDialogs;
@@ -151,15 +150,3 @@ private:
     bool connected_ = false;
     int editingRow_ = -1;  // the row open for editing, -1 when none
 };
-
-// The company registry file's format, for set-up tools and tests: creates the
-// SQLite file with an empty EMPRESAS table (an existing file is refused).
-// Throws VerixaError.
-void CreateCompanyRegistry(const QString& path);
-
-// One company row of the registry.
-struct TEmpresaRegistro {
-    QString cnpj, razao, fantasia, brumo_ip, brumo_db, frente_ip, frente_db;
-};
-// Appends companies to an existing registry; throws VerixaError.
-void AddCompanies(const QString& path, const std::vector<TEmpresaRegistro>& companies);

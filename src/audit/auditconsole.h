@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit/auditfigures.h"
 #include "audit/auditview.h"
 #include "audit/nfceaudit.h"
 #include "base/stringgrid.h"
@@ -19,14 +20,29 @@ namespace AuditConsole {
 // digits), so that a line holds one row and ";" only separates cells.
 QString EscapeCell(const QString& cell);
 
-// One line per grid row, from the header to the last row: the cells
-// (EscapeCell) joined by ";".
-QStringList GridLines(const TStringGrid& grid);
+// Appends, in UTF-8, one line per grid row to `out`, from the header to the
+// last row: the cells (EscapeCell) joined by ";", each line ended by a line
+// feed.
+void AppendGrid(QByteArray& out, const TStringGrid& grid);
+// Appends, in UTF-8, each line and a line feed after it.
+void AppendLines(QByteArray& out, const QStringList& lines);
+
+// The figures as NAME=TEXT lines under the names of the window's labels and
+// in its number formats. ListingFigureLines: the listing's count and totals
+// (LBContXML, LBTotNFCe, Lbdesc, LBTot_5102, LBTot_5405). FigureLines:
+// every figure of a comparison that reached the output book, in the order
+// the comparison first sets them; Label23 (the difference of the summary)
+// only when the book and files totals differ.
+QStringList ListingFigureLines(const TAuditFigures& figures);
+QStringList FigureLines(const TAuditFigures& figures);
 
 // Writes a line (a trailing line feed is added) to standard output or
 // standard error, UTF-8.
 void Out(const QString& line);
 void Err(const QString& line);
+// Writes UTF-8 bytes to standard output in one write: a command gathers
+// what it prints and hands it over at once.
+void Print(const QByteArray& utf8);
 
 }
 
@@ -53,8 +69,10 @@ public:
 };
 
 // The audit service wired for the console: the in-memory view, no progress,
-// messages on standard error naming the file being read.
+// messages on standard error naming the file being read, and no cache of
+// listed files (a command lists once).
 struct TConsoleAudit {
+    TConsoleAudit() { audit.SetListingCacheUsed(false); }
     TNotasFiscais notas;
     TAuditViewMemory view;
     TSilentStatus status;

@@ -3,7 +3,6 @@
 #include "nfcefile.h"
 #include "nfcereadahead.h"
 
-#include "base/brformat.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 
@@ -32,16 +31,33 @@ void TNFCeAudit::ResetGrids()
 
 QStringList TNFCeAudit::XmlFilesOf(const QString& folder)
 {
-    QStringList names;
-    for (const Paths::FolderEntry& entry : Paths::FolderEntries(folder))
-        if (!entry.folder && entry.name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) names.append(entry.name);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    // Each name is folded once, not at every comparison of the sort; the
+    // folded texts order as the names compared without regard to case. A
+    // name of ASCII without capitals is its own folded text (shared, not
+    // copied).
+    struct Name {
+        QString folded, name;
+    };
+    const auto folded = [](const QString& name) {
+        const bool plain = std::all_of(name.begin(), name.end(), [](QChar c) {
+            return c.unicode() < 0x80 && !(c.unicode() >= u'A' && c.unicode() <= u'Z');
+        });
+        return plain ? name : name.toCaseFolded();
+    };
+    std::vector<Name> names;
+    for (Paths::FolderEntry& entry : Paths::FolderEntries(folder))
+        if (!entry.folder && entry.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            names.push_back({folded(entry.name), std::move(entry.name)});
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
+        const int c = QString::compare(a.folded, b.folded, Qt::CaseSensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
     });
-    const QDir dir(folder);
-    for (QString& name : names) name = dir.filePath(name);
-    return names;
+    QString prefix = QDir(folder).path();
+    if (!prefix.endsWith(u'/')) prefix += u'/';
+    QStringList files;
+    files.reserve(qsizetype(names.size()));
+    for (const Name& n : names) files.append(prefix + n.name);
+    return files;
 }
 
 bool TNFCeAudit::List(const QStringList& files)
@@ -59,14 +75,13 @@ bool TNFCeAudit::listFiles(const QStringList& files)
     listedWhole_ = false;
     state_.nfceCount = 0;
     state_.vNFTotal = state_.descTotal = state_.total5102 = state_.total5405 = Decimal();
-    view_.SetLabel(QStringLiteral("LBContXML"), QStringLiteral("0"));
-    view_.SetLabel(QStringLiteral("LBContBD"), QStringLiteral("0"));
-    view_.SetLabel(QStringLiteral("LBContDif"), QStringLiteral("0"));
-
+    // The counts and the listed total start from zero; the other sums keep
+    // the last listing's until this one has ended.
+    figures_.listedCount = figures_.bookCount = figures_.countDifference = 0;
+    figures_.listedTotal = Decimal();
     ListingGrid::ResetListing(grid1_);
     ListingGrid::ResetComparison(grid2_);
-
-    view_.SetLabel(QStringLiteral("LBTotNFCe"), QStringLiteral("0,00"));
+    view_.ShowFigures(figures_);
     state_.currentRow = 1;
 
     const QString waiting = QStringLiteral("Aguarde, alimentando tabela");
@@ -75,7 +90,7 @@ bool TNFCeAudit::listFiles(const QStringList& files)
 
     bool complete = true;
     const qsizetype total = files.size();
-    TNFCeReadAhead readAhead(files, listingThreads_, notas_, &listingCache_);
+    TNFCeReadAhead readAhead(files, listingThreads_, notas_, listingCacheUsed_ ? &listingCache_ : nullptr);
     grid1_.ReserveRows(int(std::min<qsizetype>(total + 2, std::numeric_limits<int>::max())));
     for (qsizetype i = 0; i < total; ++i) {
         progress([&] { return QStringLiteral("%1 (%2 de %3)").arg(waiting).arg(i).arg(total); });
@@ -97,13 +112,14 @@ bool TNFCeAudit::listFiles(const QStringList& files)
     grid1_.FlushUpdate();
     listedWhole_ = complete;
 
-    // The labels show what was read, also when the listing stopped early:
+    // The figures are what was read, also when the listing stopped early:
     // the rows on screen and the totals then tell the same story.
-    view_.SetLabel(QStringLiteral("LBTotNFCe"), BrFormat::Amount(state_.vNFTotal));
-    view_.SetLabel(QStringLiteral("LBContXML"), BrFormat::Count(state_.nfceCount));
-    view_.SetLabel(QStringLiteral("Lbdesc"), BrFormat::AmountGrouped(state_.descTotal));
-    view_.SetLabel(QStringLiteral("LBTot_5102"), BrFormat::AmountGrouped(state_.total5102));
-    view_.SetLabel(QStringLiteral("LBTot_5405"), BrFormat::AmountGrouped(state_.total5405));
+    figures_.listedCount = state_.nfceCount;
+    figures_.listedTotal = state_.vNFTotal;
+    figures_.listedDiscount = state_.descTotal;
+    figures_.listed5102 = state_.total5102;
+    figures_.listed5405 = state_.total5405;
+    view_.ShowFigures(figures_);
 
     status_.Status(QString());
     view_.FocusStartDate();
@@ -190,10 +206,9 @@ bool TNFCeAudit::Clear()
     state_.vNFTotal = state_.descTotal = Decimal();
     listedFacts_.clear();
     listedWhole_ = false;
-    for (const char* name : {"LBContXML", "LBContBD", "LBContDif"})
-        view_.SetLabel(QLatin1String(name), QStringLiteral("0"));
-    for (const char* name : {"LBTotNFCe", "LBTotalNFCeBD", "LBTotalLivroSaida", "LBDifXMLxLivro"})
-        view_.SetLabel(QLatin1String(name), QStringLiteral("0,00"));
+    figures_.listedCount = figures_.bookCount = figures_.countDifference = 0;
+    figures_.listedTotal = figures_.databaseTotal = figures_.bookTotal = figures_.bookDifference = Decimal();
+    view_.ShowFigures(figures_);
     ListingGrid::ResetListing(grid1_);
     ListingGrid::ResetComparison(grid2_);
     view_.MemoClear();

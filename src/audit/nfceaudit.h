@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auditfigures.h"
 #include "auditview.h"
 #include "listinggrid.h"
 #include "nfcefindings.h"
@@ -76,6 +77,8 @@ public:
     const TStringGrid& Listing() const { return grid1_; }
     const TStringGrid& Comparison() const { return grid2_; }
     const TNFCeListingState& State() const { return state_; }
+    // The counts and totals shown beside the grids.
+    const TAuditFigures& Figures() const { return figures_; }
     bool Busy() const { return busy_; }
     // The file the listing is reading (empty outside a listing); lets a
     // message display name it.
@@ -86,6 +89,10 @@ public:
     void SetListingThreads(int threads) { listingThreads_ = threads; }
     // Files listed before, by their bytes; see TNFCeListingCache.
     TNFCeListingCache& ListingCache() { return listingCache_; }
+    // Whether listings consult and fill that cache (by default they do). A
+    // program that lists once turns it off: hashing and keeping every file's
+    // figures would only cost it time.
+    void SetListingCacheUsed(bool used) { listingCacheUsed_ = used; }
 
     // Both grids back to header plus one empty row.
     void ResetGrids();
@@ -202,6 +209,7 @@ private:
     TStringGrid grid1_{ListingGrid::Columns, 2};
     TStringGrid grid2_{ListingGrid::ComparisonColumns, 2};
     TNFCeListingState state_;
+    TAuditFigures figures_;
     QString currentFile_;
     QStringList listedFiles_;  // of the last listing; the CSV export may not replace one
     // What the findings use of each file of the last listing, in its order,
@@ -211,6 +219,7 @@ private:
     bool busy_ = false;
     int listingThreads_ = TNFCeReadAhead::DefaultThreads();
     TNFCeListingCache listingCache_;
+    bool listingCacheUsed_ = true;
     bool differenceFound_ = false;
     bool comparisonCompleted_ = false;
     std::vector<BookSale> bookSales_;

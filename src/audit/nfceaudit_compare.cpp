@@ -82,7 +82,8 @@ void TNFCeAudit::compare(const TAuditRequest& request, TDM& dm, const TIniFile* 
         settings->WriteString(QStringLiteral("NFE"), QStringLiteral("DATA_INI"), start);
         settings->WriteString(QStringLiteral("NFE"), QStringLiteral("DATA_FIN"), end);
     }
-    view_.SetLabel(QStringLiteral("LBTotalNFCeBD"), QStringLiteral("0,00"));
+    figures_.databaseTotal = Decimal();
+    view_.ShowFigures(figures_);
     view_.MemoClear();
 
     // 7.
@@ -104,8 +105,8 @@ void TNFCeAudit::compare(const TAuditRequest& request, TDM& dm, const TIniFile* 
 
     // 8.
     terminal_ = request.terminal.value_or(TAuditTerminal{});
-    view_.SetLabel(QStringLiteral("LBContBD"), QStringLiteral("0"));
-    view_.SetLabel(QStringLiteral("LBContDif"), QStringLiteral("0"));
+    figures_.bookCount = figures_.countDifference = 0;
+    view_.ShowFigures(figures_);
     databaseTotal_ = Decimal();
     status_.Status(QStringLiteral("Aguarde, comparando com banco de dados"));
     view_.SetStatusPanel(1, terminal_.ENDERECO);
@@ -185,7 +186,8 @@ void TNFCeAudit::compare(const TAuditRequest& request, TDM& dm, const TIniFile* 
 
     // 11.
     status_.Status(QString());
-    view_.SetLabel(QStringLiteral("LBTotalNFCeBD"), BrFormat::Amount(databaseTotal_));
+    figures_.databaseTotal = databaseTotal_;
+    view_.ShowFigures(figures_);
     if (anyDif) {
         differenceFound_ = true;
         view_.MemoAdd(QString(61, u'_'));
@@ -348,30 +350,25 @@ void TNFCeAudit::compareWithBook(TDM& dm)
     // 7.
     const QString bookText = BrFormat::Amount(bookTotal);
     const QString fileText = BrFormat::Amount(fileTotal);
-    view_.SetLabel(QStringLiteral("LBContBD"), BrFormat::Count(databaseCount));
-    view_.SetLabel(QStringLiteral("LBContDif"), BrFormat::Count(databaseCount - state_.nfceCount));
-    view_.SetLabel(QStringLiteral("LBTotalLivroSaida"), bookText);
-    view_.SetLabel(QStringLiteral("LBDifXMLxLivro"), BrFormat::Amount(bookTotal - fileTotal));
-    view_.SetLabel(QStringLiteral("Label3"), BrFormat::Amount(discountTotal));
-    view_.SetLabel(QStringLiteral("Label22"), BrFormat::Amount(rateioTotal));
-    view_.SetVisible(QStringLiteral("Panel2"), true);
-    view_.SetLabel(QStringLiteral("Label15"), bookText);
-    view_.SetLabel(QStringLiteral("Label18"), fileText);
+    figures_.bookCount = databaseCount;
+    figures_.countDifference = databaseCount - state_.nfceCount;
+    figures_.bookTotal = bookTotal;
+    figures_.bookDifference = bookTotal - fileTotal;
+    figures_.bookDiscount = discountTotal;
+    figures_.bookDiscountShare = rateioTotal;
 
     // 8.
-    if (bookText != fileText) {
+    const bool totalsDiffer = bookText != fileText;
+    if (totalsDiffer) {
         differenceFound_ = true;
-        view_.SetVisible(QStringLiteral("Label23"), true);
         const QString difference = BrFormat::Amount(bookTotal - fileTotal);
-        view_.SetLabel(QStringLiteral("Label23"), difference);
         view_.MemoAdd(QStringLiteral("NFC-e com diferença:  XML: ") + fileText + QStringLiteral("  BD: ") + bookText
                       + QStringLiteral("  Dif: ") + difference);
-    } else {
-        view_.SetVisible(QStringLiteral("Label23"), false);
     }
 
     // 9.
-    view_.SetLabel(QStringLiteral("LBNomeTerminal"), terminal_.TERMINAL);
+    figures_.summary = TAuditFigures::Summary{terminal_.TERMINAL, bookTotal, fileTotal, totalsDiffer};
+    view_.ShowFigures(figures_);
     status_.Status(QString());
 }
 
@@ -398,8 +395,9 @@ void TNFCeAudit::readTerminalTotal(TDM& dm)
     // 5.
     const QString totalText = BrFormat::Amount(generalTotal);
     const QString terminalsText = BrFormat::Count(terminals);
-    view_.SetLabel(QStringLiteral("LBToltalNFCe"), totalText);
-    view_.SetLabel(QStringLiteral("LBQtde"), terminalsText);
+    figures_.generalTotal = generalTotal;
+    figures_.terminalCount = terminals;
+    view_.ShowFigures(figures_);
 
     // 6.
     view_.MemoAdd(QStringLiteral("Encontrado..........: ") + terminalsText + QStringLiteral(" terminal NFC-e"));

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,7 @@ namespace Paths {
 
 const QString ConfIni = QStringLiteral(u"C:\\Windows\\Conf.ini");
 const QString CompanyRegistry = QStringLiteral(u"C:\\Program Files\\BRUMO\\multiemp.db");
+const QString RegistrySettings = QStringLiteral(u"C:\\Program Files\\BRUMO\\Verixa.ini");
 const QString NfceCsv = QStringLiteral(u"C:\\Program Files\\Brumo\\NFCe.csv");
 const QString NfceReport = QStringLiteral(u"C:\\Program Files\\Brumo\\NFCe-auditoria.pdf");
 const QString NfceXmlFolder = QStringLiteral(u"C:\\ZARUDOVEVUV\\XMLs");
@@ -145,11 +147,14 @@ QString errorText(int error)
 }
 #endif
 
-QString DecodeName(const QByteArray& bytes)
+QString DecodeName(QByteArrayView bytes)
 {
 #ifdef Q_OS_WIN
     return QString::fromUtf8(bytes);
 #else
+    // Most names are plain ASCII, which reads the same in every form.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
@@ -168,6 +173,7 @@ QByteArray EncodeName(const QString& name)
 #ifdef Q_OS_WIN
     return name.toUtf8();
 #else
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; })) return name.toLatin1();
     bool escaped = false;
     for (QChar c : name)
         if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) escaped = true;
@@ -230,39 +236,86 @@ std::vector<FolderEntry> FolderEntries(const QString& folder)
             struct stat st {};
             isFolder = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
-        entries.push_back(FolderEntry{DecodeName(QByteArray(name)), isFolder});
+        entries.push_back(FolderEntry{DecodeName(QByteArrayView(name)), isFolder});
     }
 #endif
     return entries;
 }
 
-void OpenRegularFile(QFile& file, const QString& path)
+qint64 ReadRegularFile(const QString& path, QByteArray& into, qint64 maxBytes)
 {
-    const auto refuse = [&](const QString& reason) {
-        return VerixaError(QStringLiteral("Cannot open file \"%1\". %2").arg(Display(path), reason));
+    const auto refuse = [&](const char* what, const QString& reason) {
+        return VerixaError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), Display(path), reason));
+    };
+    const QString notRegular = QStringLiteral("Not a regular file");
+    // The size the file has now and one byte more, so that one read gets it
+    // all; a read that comes back short of the buffer met the end. A file
+    // that grew meanwhile fills the buffer and is read on to its new end, up
+    // to the bound.
+    const auto prepare = [&](qint64 size) {
+        const qsizetype want = qsizetype(std::max<qint64>(0, size)) + 1;
+        if (into.capacity() < want) into.reserve(std::max<qsizetype>(want, 8192));
+        into.resize(want);
+    };
+    const auto grow = [&](qsizetype got) {
+        if (got < into.size()) return true;
+        if (got > maxBytes) return false;
+        into.resize(qsizetype(std::min<qint64>(qint64(into.size()) * 2, maxBytes + 1)));
+        return true;
     };
 #ifdef Q_OS_WIN
-    file.setFileName(path);
-    if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) throw refuse(QStringLiteral("Not a regular file"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw refuse(file.errorString());
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) throw refuse("Cannot open file", notRegular);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw refuse("Cannot open file", file.errorString());
+    if (file.size() > maxBytes) return file.size();
+    prepare(file.size());
+    qsizetype got = 0;
+    for (;;) {
+        if (!grow(got)) return got;
+        const qint64 n = file.read(into.data() + got, into.size() - got);
+        if (n < 0) throw refuse("Cannot read file", file.errorString());
+        if (n == 0) break;
+        got += qsizetype(n);
+    }
 #else
     // Opened without waiting (a FIFO would wait for a writer), then checked
     // on the open file itself, so that nothing can be swapped in between.
+    // Reading a regular file ignores the no-wait mode.
     const QByteArray native = EncodeName(Local(path));
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw refuse(errorText(errno));
+    if (fd < 0) throw refuse("Cannot open file", errorText(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw refuse(QStringLiteral("Not a regular file"));
+        throw refuse("Cannot open file", notRegular);
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (st.st_size > maxBytes) {
         ::close(fd);
-        throw refuse(file.errorString());
+        return st.st_size;
     }
+    prepare(st.st_size);
+    qsizetype got = 0;
+    for (;;) {
+        if (!grow(got)) {
+            ::close(fd);
+            return got;
+        }
+        const qsizetype room = into.size() - got;
+        const ssize_t n = ::read(fd, into.data() + got, std::size_t(room));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throw refuse("Cannot read file", errorText(error));
+        }
+        got += qsizetype(n);
+        // A regular file reads short only at its end.
+        if (n < room) break;
+    }
+    ::close(fd);
 #endif
+    into.resize(got);
+    return -1;
 }
 
 bool SameFile(const QString& a, const QString& b)
@@ -312,6 +365,21 @@ bool FolderExists(const QString& path)
 QString ExecutablePath()
 {
     return QCoreApplication::applicationFilePath();
+}
+
+QString ExecutableFolder()
+{
+#ifdef Q_OS_WIN
+    wchar_t buffer[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+    if (n == 0 || n >= std::size(buffer)) return QString();
+    return QFileInfo(QString::fromWCharArray(buffer, int(n))).absolutePath();
+#else
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n <= 0 || std::size_t(n) >= sizeof buffer) return QString();
+    return QFileInfo(DecodeName(QByteArrayView(buffer, n))).absolutePath();
+#endif
 }
 
 QString VersionDigits(const QString& dottedVersion)

@@ -27,6 +27,7 @@ namespace Paths {
 // Fixed paths of the system, in the users' Windows form.
 extern const QString ConfIni;          // machine-wide settings file
 extern const QString CompanyRegistry;  // SQLite company registry
+extern const QString RegistrySettings; // settings beside the registry (its configuration password)
 extern const QString NfceCsv;          // CSV export of the NFC-e listing
 extern const QString NfceReport;       // audit report (PDF) of the NFC-e page
 extern const QString NfceXmlFolder;    // folder offered by the NFC-e file dialog
@@ -65,7 +66,7 @@ bool FolderExists(const QString& path);
 // (byte - 0x80) (a lone surrogate, which no valid text holds), so that every
 // name reads back to the same bytes: EncodeName(DecodeName(b)) == b. On
 // Windows names are text already and these are plain conversions.
-QString DecodeName(const QByteArray& bytes);
+QString DecodeName(QByteArrayView bytes);
 QByteArray EncodeName(const QString& name);
 
 // The program's arguments after its name; where the system passes bytes,
@@ -84,17 +85,24 @@ struct FolderEntry {
 // listed (missing, no permission, not a folder).
 std::vector<FolderEntry> FolderEntries(const QString& folder);
 
-// Opens `path` (any name FolderEntries gives) for reading, unbuffered. Only
-// a regular file (or a link to one) is opened: a FIFO, a device or a folder
-// is refused without waiting for it and without reading from it. Throws
-// VerixaError "Cannot open file "PATH". REASON".
-void OpenRegularFile(QFile& file, const QString& path);
+// Reads the whole of `path` (any name FolderEntries gives) into `into`,
+// which keeps its capacity from call to call. Only a regular file (or a link
+// to one) is read: a FIFO, a device or a folder is refused without waiting
+// for it and without reading from it. A file larger than maxBytes is not
+// read whole: its size (or the bytes read so far, for a file that grew past
+// the bound while it was read) is returned, and `into` holds nothing useful;
+// otherwise -1, with every byte in `into`. Throws VerixaError "Cannot open
+// file "PATH". REASON" or "Cannot read file "PATH". REASON".
+qint64 ReadRegularFile(const QString& path, QByteArray& into, qint64 maxBytes);
 
 // True when both paths name one existing file (also through links).
 bool SameFile(const QString& a, const QString& b);
 
 // The path of the running executable.
 QString ExecutablePath();
+// The folder of the running executable; also before the QCoreApplication
+// exists. Empty where the system does not tell.
+QString ExecutableFolder();
 
 // Whether standard input is an interactive terminal.
 bool StdinIsTerminal();

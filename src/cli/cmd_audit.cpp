@@ -17,7 +17,7 @@
 #include "audit/nfceaudit.h"
 #include "audit/nfcefindings.h"
 #include "base/inifile.h"
-#include "report/auditreport.h"
+#include "reportloader.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 #include "db/dbcredentials.h"
@@ -134,28 +134,25 @@ int runAudit(const QStringList& args)
             return 2;
         }
 
-        AuditConsole::Out(QStringLiteral("[listing]"));
-        for (const QString& line : AuditConsole::GridLines(audit.Listing())) AuditConsole::Out(line);
-        AuditConsole::Out(QStringLiteral("[comparison]"));
-        for (const QString& line : AuditConsole::GridLines(audit.Comparison())) AuditConsole::Out(line);
-        AuditConsole::Out(QStringLiteral("[memo]"));
-        for (const QString& line : view.Memo()) AuditConsole::Out(line);
-        AuditConsole::Out(QStringLiteral("[labels]"));
-        for (const QString& name : view.LabelNames()) {
-            if (name == u"Label23" && !view.Visible(name)) continue;
-            AuditConsole::Out(name + u'=' + view.Label(name));
-        }
-        AuditConsole::Out(QStringLiteral("[findings]"));
+        QByteArray text = "[listing]\n";
+        AuditConsole::AppendGrid(text, audit.Listing());
+        text += "[comparison]\n";
+        AuditConsole::AppendGrid(text, audit.Comparison());
+        text += "[memo]\n";
+        AuditConsole::AppendLines(text, view.Memo());
+        text += "[labels]\n";
+        AuditConsole::AppendLines(text, AuditConsole::FigureLines(audit.Figures()));
+        text += "[findings]\n";
         const std::vector<TAuditFinding> findings = auditFindings(audit, request);
-        for (const QString& line : TNFCeFindings::Lines(findings)) AuditConsole::Out(line);
+        AuditConsole::AppendLines(text, TNFCeFindings::Lines(findings));
+        AuditConsole::Print(text);
         if (!report.isEmpty() && audit.ComparisonCompleted()) {
             TAuditReportHeader header{view.StatusPanel(0), audit.State().lastEmitCNPJCPF,
                                       request.terminal ? (request.terminal->TERMINAL.isEmpty() ? request.terminal->ENDERECO : request.terminal->TERMINAL) : QString(), from, to,
                                       QDateTime::currentDateTime()};
-            try {
-                AuditReport::Write(Paths::Local(report), header, audit, view, findings);
-            } catch (const VerixaError& e) {
-                AuditConsole::Err(e.Message());
+            QString error;
+            if (!CliReport::Write(Paths::Local(report), header, audit, findings, &error)) {
+                AuditConsole::Err(error);
                 rc = 2;
             }
         }

@@ -13,7 +13,7 @@
 
 namespace {
 
-int Run(const QStringList& args)
+int runCredentials(const QStringList& args)
 {
     DbCredentials credentials;
     if (args.value(0) != u"set") {
@@ -45,6 +45,6 @@ int Run(const QStringList& args)
     return 0;
 }
 
-const CliCommand command("credentials", "credentials set [--user NAME]   store the database account (password on standard input)", Run);
+const CliCommand credentialsCommand("credentials", "credentials set [--user NAME]   store the database account (password on standard input)", runCredentials);
 
 }

@@ -128,7 +128,7 @@ int runImport(const QStringList& args)
     return allImported ? 0 : 1;
 }
 
-const CliCommand command("import", "import [--backoffice DATABASE] [--barcode|--relation|--taxed on|off] FILE...",
+const CliCommand importCommand("import", "import [--backoffice DATABASE] [--barcode|--relation|--taxed on|off] FILE...",
                          runImport);
 
 }

@@ -38,7 +38,6 @@ int runList(const QStringList& args)
 
     TConsoleAudit console;
     TNFCeAudit& audit = console.audit;
-    const TAuditViewMemory& view = console.view;
 
     QStringList files;
     try {
@@ -49,9 +48,10 @@ int runList(const QStringList& args)
         return 2;
     }
     const bool complete = audit.List(files);
-    for (const QString& line : AuditConsole::GridLines(audit.Listing())) AuditConsole::Out(line);
-    for (const char* name : {"LBContXML", "LBTotNFCe", "Lbdesc", "LBTot_5102", "LBTot_5405"})
-        AuditConsole::Out(QLatin1String(name) + u'=' + view.Label(QLatin1String(name)));
+    QByteArray text;
+    AuditConsole::AppendGrid(text, audit.Listing());
+    AuditConsole::AppendLines(text, AuditConsole::ListingFigureLines(audit.Figures()));
+    AuditConsole::Print(text);
     if (!complete) return 2;
     if (!csv.isEmpty()) {
         try {

@@ -3,7 +3,7 @@
 
 #include "command.h"
 
-#include "app/configpassword.h"
+#include "db/configpassword.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-int Usage()
+int usage()
 {
     std::fputs("usage: verixa-cli password set [--settings FILE]\n"
                "       verixa-cli password status [--settings FILE]\n"
@@ -23,24 +23,24 @@ int Usage()
     return 2;
 }
 
-int Run(const QStringList& argsIn)
+int runPassword(const QStringList& argsIn)
 {
     QStringList args = argsIn;
     QString settings = TConfigPassword::DefaultSettingsFile();
     const qsizetype at = args.indexOf(QStringLiteral("--settings"));
     if (at >= 0) {
-        if (at + 1 >= args.size()) return Usage();
+        if (at + 1 >= args.size()) return usage();
         settings = args[at + 1];
         args.remove(at, 2);
     }
-    if (args.size() != 1) return Usage();
+    if (args.size() != 1) return usage();
     const TConfigPassword password(settings);
 
     if (args[0] == QLatin1String("status")) {
         std::printf("%s\n", password.IsSet() ? "set" : "not set");
         return 0;
     }
-    if (args[0] != QLatin1String("set")) return Usage();
+    if (args[0] != QLatin1String("set")) return usage();
 
     const bool terminal = Paths::StdinIsTerminal();
     if (terminal) std::fputs("New configuration password: ", stderr);
@@ -66,6 +66,6 @@ int Run(const QStringList& argsIn)
     return 0;
 }
 
-const CliCommand command("password", "password set|status [--settings FILE]", Run);
+const CliCommand passwordCommand("password", "password set|status [--settings FILE]", runPassword);
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "command.h"
 
-#include "app/frmultemp.h"
+#include "db/companyregistry.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-int Usage()
+int usage()
 {
     std::fputs("usage: verixa-cli registry create FILE\n"
                "       verixa-cli registry demo FILE BRUMO_IP BRUMO_DB [FRENTE_IP FRENTE_DB]\n"
@@ -26,9 +26,9 @@ int Usage()
     return 2;
 }
 
-int Run(const QStringList& args)
+int runRegistry(const QStringList& args)
 {
-    if (args.size() < 2) return Usage();
+    if (args.size() < 2) return usage();
     const QString& file = args[1];
     try {
         if (args[0] == QLatin1String("create") && args.size() == 2) {
@@ -46,7 +46,7 @@ int Run(const QStringList& args)
                                 {QStringLiteral("98765432000110"), QStringLiteral("PADARIA EXEMPLO LTDA"),
                                  QStringLiteral("PADARIA EXEMPLO"), brumoIp, missing, frenteIp, frenteDb}});
         } else {
-            return Usage();
+            return usage();
         }
     } catch (const VerixaError& e) {
         std::fprintf(stderr, "verixa-cli registry: %s\n", e.what());
@@ -56,6 +56,6 @@ int Run(const QStringList& args)
     return 0;
 }
 
-const CliCommand command("registry", "registry create|demo FILE ...", Run);
+const CliCommand registryCommand("registry", "registry create|demo FILE ...", runRegistry);
 
 }  // namespace

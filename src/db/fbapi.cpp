@@ -4,6 +4,7 @@
 #include "dberrors.h"
 #include "fberror.h"
 
+#include <QLibrary>
 #include <algorithm>
 #include <vector>
 
@@ -13,7 +14,17 @@ namespace FbApi {
 
 IMaster* Master()
 {
-    static IMaster* master = fb_get_master_interface();
+    // The client library is loaded at its first use, not when the program
+    // starts: a command that opens no database does not pay for loading it.
+    // Its one entry point gives every interface.
+    static IMaster* master = [] {
+        QLibrary library(QStringLiteral("fbclient"), 2);
+        using GetMaster = IMaster* (*)();
+        const auto get = reinterpret_cast<GetMaster>(library.resolve("fb_get_master_interface"));
+        if (!get)
+            throw VerixaError(QStringLiteral("Biblioteca cliente do Firebird não encontrada: %1").arg(library.errorString()));
+        return get();
+    }();
     return master;
 }
 

@@ -7,7 +7,6 @@
 #include "base/paths.h"
 #include "base/verixaerror.h"
 
-#include <QFile>
 #include <algorithm>
 #include <exception>
 
@@ -21,7 +20,7 @@ bool readAsTxt(TNotasFiscais& notas, Load load)
     notas.Clear();
     TNFeRTXT leitor(notas.Add().NFe);
     load(leitor);
-    return leitor.LerTxt();
+    return leitor.Read();
 }
 
 // Runs an XML load of the cleared collection, turning every failure into
@@ -66,38 +65,14 @@ QByteArray ReadInvoiceFileBytes(const QString& path)
 
 void ReadInvoiceFileBytes(const QString& path, QByteArray& into)
 {
-    QFile file;
-    const auto fail = [&](const char* what, const QString& reason) {
-        return VerixaError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), Paths::Display(path), reason));
-    };
-    const auto tooLarge = [&](qint64 size) {
-        return fail("Cannot read file", QStringLiteral("%1 bytes: larger than any invoice file can be (at most %2 bytes)")
-                                            .arg(size).arg(MaxInvoiceFileBytes));
-    };
-    // Only a regular file; unbuffered: the bytes go straight into `into`,
-    // not through the device's own buffer.
-    Paths::OpenRegularFile(file, path);
-    if (file.size() > MaxInvoiceFileBytes) throw tooLarge(file.size());
-    // The size the file has now and one byte more, so that one read gets it
-    // all and the next one meets the end; a file that grew meanwhile is
-    // read on to its new end, up to the bound.
-    const qsizetype size = qsizetype(std::max<qint64>(0, file.size())) + 1;
-    if (into.capacity() < size) into.reserve(std::max<qsizetype>(size, 8192));
-    into.resize(size);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == into.size()) {
-            if (got > MaxInvoiceFileBytes) throw tooLarge(got);
-            into.resize(std::min<qsizetype>(into.size() * 2, MaxInvoiceFileBytes + 1));
-        }
-        const qint64 n = file.read(into.data() + got, into.size() - got);
-        if (n < 0) throw fail("Cannot read file", file.errorString());
-        if (n == 0) break;
-        got += qsizetype(n);
-    }
-    into.resize(got);
+    const qint64 over = Paths::ReadRegularFile(path, into, MaxInvoiceFileBytes);
+    if (over >= 0)
+        throw VerixaError(QStringLiteral("Cannot read file \"%1\". %2 bytes: larger than any invoice file can be "
+                                         "(at most %3 bytes)")
+                              .arg(Paths::Display(path))
+                              .arg(over)
+                              .arg(MaxInvoiceFileBytes));
 }
-
 
 bool MayBeTxtInvoice(QByteArrayView bytes)
 {
@@ -118,7 +93,7 @@ bool TxtHeaderWordAt(QByteArrayView bytes, qsizetype p)
 
 InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path)
 {
-    if (MayBeTxtInvoice(bytes) && readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.CarregarConteudo(bytes); }))
+    if (MayBeTxtInvoice(bytes) && readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.LoadBytes(bytes); }))
         return InvoiceReader::Txt;
     return readAsXml(notas, [&] { return notas.LoadFromFileBytes(std::move(bytes), path, false); });
 }

@@ -8,15 +8,15 @@ namespace {
 
 // A record and its field names separated by "|", as they are written in the
 // layout manual of the NF-e TXT format (letter case as given there).
-struct RegistroLayout {
+struct LayoutRecord {
     std::string_view id;
-    std::string_view campos;
+    std::string_view fields;
 };
 
 // Version 4.00, whole. The older versions are given by their differences: the
 // records whose fields differ or that only they have, and the records of
 // version 4.00 that they lack.
-constexpr RegistroLayout kLayout400[] = {
+constexpr LayoutRecord kLayout400[] = {
     {"B", "cUF|cNF|NatOp|mod|serie|nNF|dhEmi|dhSaiEnt|tpNF|idDest|cMunFG|tpImp|tpEmis|CDV|tpAmb|finNFe|indFinal|indPres|procEmi|verProc|dhCont|xJust"},
     {"BA02", "refNFe"},
     {"BA03", "cUF|AAMM|CNPJ|Mod|serie|nNF"},
@@ -147,7 +147,7 @@ constexpr RegistroLayout kLayout400[] = {
     {"ZD07", "idCSRT|hashCSRT"},
 };
 
-constexpr RegistroLayout kDiferencas310[] = {
+constexpr LayoutRecord kDifferences310[] = {
     {"B", "cUF|cNF|NatOp|indPag|mod|serie|nNF|dhEmi|dhSaiEnt|tpNF|idDest|cMunFG|tpImp|tpEmis|CDV|tpAmb|finNFe|indFinal|indPres|procEmi|verProc|dhCont|xJust"},
     {"F", "XLgr|Nro|XCpl|XBairro|CMun|XMun|UF"},
     {"G", "XLgr|Nro|XCpl|XBairro|CMun|XMun|UF"},
@@ -177,11 +177,11 @@ constexpr RegistroLayout kDiferencas310[] = {
     {"YA", "TPag|VPag|Card|CNPJ|TBand|CAut"},
 };
 
-constexpr std::string_view kAusentes310[] = {
+constexpr std::string_view kMissing310[] = {
     "F02B", "G02B", "I80", "LA11", "UA3", "X25A", "X25B", "YA01", "YA04", "YA09", "ZD01", "ZD07",
 };
 
-constexpr RegistroLayout kDiferencas200[] = {
+constexpr LayoutRecord kDifferences200[] = {
     {"B", "cUF|cNF|NatOp|indPag|mod|serie|nNF|dEmi|dSaiEnt|hSaiEnt|tpNF|cMunFG|TpImp|TpEmis|CDV|TpAmb|FinNFe|ProcEmi|VerProc|dhCont|xJust"},
     {"E", "XNome|IE|ISUF|EMAIL"},
     {"F", "XLgr|Nro|XCpl|XBairro|CMun|XMun|UF"},
@@ -231,14 +231,14 @@ constexpr RegistroLayout kDiferencas200[] = {
     {"L117", "VBCICMSSTCons|VICMSSTCons|UFCons"},
 };
 
-constexpr std::string_view kAusentes200[] = {
+constexpr std::string_view kMissing200[] = {
     "BA02", "BA03", "BA10", "BA13", "BA14", "BA20", "E03A", "F02B", "G02B", "GA02", "GA03", "I05A",
     "I05C", "I50", "I52", "I80", "JA", "LA", "LA07", "LA11", "LB", "NA", "UA", "UA3", "W04C",
     "W04E", "W04G", "X25A", "X25B", "YA", "YA01", "YA04", "YA09", "ZC", "ZC04", "ZC10", "ZD01",
     "ZD07",
 };
 
-constexpr RegistroLayout kDiferencas110[] = {
+constexpr LayoutRecord kDifferences110[] = {
     {"B", "cUF|cNF|NatOp|indPag|mod|serie|nNF|dEmi|dSaiEnt|tpNF|cMunFG|TpImp|TpEmis|CDV|TpAmb|FinNFe|ProcEmi|VerProc"},
     {"C", "XNome|XFant|IE|IEST|IM|CNAE"},
     {"E", "XNome|IE|ISUF"},
@@ -278,123 +278,123 @@ constexpr RegistroLayout kDiferencas110[] = {
     {"L117", "VBCICMSSTCons|VICMSSTCons|UFCons"},
 };
 
-constexpr std::string_view kAusentes110[] = {
+constexpr std::string_view kMissing110[] = {
     "BA02", "BA03", "BA10", "BA13", "BA14", "BA20", "E03A", "F02", "F02A", "F02B", "G02", "G02A",
     "G02B", "GA02", "GA03", "I05A", "I05C", "I50", "I52", "I80", "JA", "LA", "LA07", "LA11", "LB",
     "N10A", "N10B", "N10C", "N10D", "N10E", "N10F", "N10G", "N10H", "NA", "UA", "UA3", "W04C",
     "W04E", "W04G", "X25A", "X25B", "YA", "YA01", "YA04", "YA09", "Z07", "ZC", "ZC04", "ZC10",
     "ZD01", "ZD07",
 };
-struct Diferencas {
-    const char* versao;
-    const RegistroLayout* registros;
-    std::size_t nRegistros;
-    const std::string_view* ausentes;
-    std::size_t nAusentes;
+struct Differences {
+    const char* version;
+    const LayoutRecord* records;
+    std::size_t nRecords;
+    const std::string_view* missing;
+    std::size_t nMissing;
 };
 
 template <std::size_t N, std::size_t M>
-constexpr Diferencas DiferencasDe(const char* versao, const RegistroLayout (&r)[N],
+constexpr Differences DifferencesOf(const char* version, const LayoutRecord (&r)[N],
                             const std::string_view (&a)[M]) {
-    return {versao, r, N, a, M};
+    return {version, r, N, a, M};
 }
 
-QString Texto(std::string_view s) {
+QString Latin1(std::string_view s) {
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
-QStringList CamposMaiusculos(std::string_view campos) {
-    if (campos.empty())
+QStringList UpperFields(std::string_view fields) {
+    if (fields.empty())
         return {};
-    return Texto(campos).toUpper().split(u'|');
+    return Latin1(fields).toUpper().split(u'|');
 }
 
-bool Contem(const std::string_view* lista, std::size_t n, std::string_view id) {
-    const QString alvo = Texto(id).toUpper();
-    return std::any_of(lista, lista + n,
-                       [&](std::string_view x) { return Texto(x).toUpper() == alvo; });
+bool Holds(const std::string_view* list, std::size_t n, std::string_view id) {
+    const QString target = Latin1(id).toUpper();
+    return std::any_of(list, list + n,
+                       [&](std::string_view x) { return Latin1(x).toUpper() == target; });
 }
 
-const RegistroLayout* Procurar(const RegistroLayout* r, std::size_t n, std::string_view id) {
-    const QString alvo = Texto(id).toUpper();
+const LayoutRecord* Find(const LayoutRecord* r, std::size_t n, std::string_view id) {
+    const QString target = Latin1(id).toUpper();
     for (std::size_t i = 0; i < n; ++i)
-        if (Texto(r[i].id).toUpper() == alvo)
+        if (Latin1(r[i].id).toUpper() == target)
             return &r[i];
     return nullptr;
 }
 
 } // namespace
 
-int TRegistroLayoutTXT::Posicao(QStringView nomeMaiusculo) const {
-    return posicoes_.value(nomeMaiusculo.toString(), 0);
+int TTxtRecordLayout::Position(QStringView upperName) const {
+    return positions_.value(upperName.toString(), 0);
 }
 
-TLayoutTXT::TLayoutTXT(QString versao) : versao_(std::move(versao)) {
+TLayoutTXT::TLayoutTXT(QString version) : version_(std::move(version)) {
     // The header and record A carry no field names.
-    Adicionar(QStringLiteral("NOTA FISCAL"), {}, QStringLiteral("1"));
-    Adicionar(QStringLiteral("A"), {}, versao_ + QStringLiteral("|^ID^"));
+    add(QStringLiteral("NOTA FISCAL"), {}, QStringLiteral("1"));
+    add(QStringLiteral("A"), {}, version_ + QStringLiteral("|^ID^"));
 }
 
-void TLayoutTXT::Adicionar(QString id, QStringList campos, const QString& resto) {
-    QString linha = (u'<' + id.left(6) + u'>').leftJustified(10, u' ') + id + u'|' + resto;
-    for (const QString& c : campos)
-        linha += c + QChar(0x00A8) + u'|';
-    linhas_.append(linha.toUpper());
+void TLayoutTXT::add(QString id, QStringList fields, const QString& rest) {
+    QString line = (u'<' + id.left(6) + u'>').leftJustified(10, u' ') + id + u'|' + rest;
+    for (const QString& c : fields)
+        line += c + QChar(0x00A8) + u'|';
+    lines_.append(line.toUpper());
 
-    TRegistroLayoutTXT r;
+    TTxtRecordLayout r;
     r.Id = id;
-    r.Campos = campos;
+    r.Fields = fields;
     // A name given twice keeps its first position, as a search of the layout
     // line from its start would find it.
-    for (int i = int(campos.size()) - 1; i >= 0; --i)
-        r.posicoes_.insert(campos[i], i + 1);
-    if (!indice_.contains(id))
-        indice_.insert(id, int(registros_.size()));
-    registros_.push_back(std::move(r));
+    for (int i = int(fields.size()) - 1; i >= 0; --i)
+        r.positions_.insert(fields[i], i + 1);
+    if (!index_.contains(id))
+        index_.insert(id, int(records_.size()));
+    records_.push_back(std::move(r));
 }
 
-const TLayoutTXT* TLayoutTXT::DaVersao(QStringView versao) {
+const TLayoutTXT* TLayoutTXT::ForVersion(QStringView version) {
     static const std::array<TLayoutTXT, 4> layouts = [] {
-        auto montar = [](const char* v, const Diferencas* d) {
+        auto build = [](const char* v, const Differences* d) {
             TLayoutTXT l{QString::fromLatin1(v)};
-            for (const RegistroLayout& r : kLayout400) {
-                if (d && Contem(d->ausentes, d->nAusentes, r.id))
+            for (const LayoutRecord& r : kLayout400) {
+                if (d && Holds(d->missing, d->nMissing, r.id))
                     continue;
-                const RegistroLayout* outro = d ? Procurar(d->registros, d->nRegistros, r.id) : nullptr;
-                l.Adicionar(Texto(r.id).toUpper(), CamposMaiusculos(outro ? outro->campos : r.campos));
+                const LayoutRecord* other = d ? Find(d->records, d->nRecords, r.id) : nullptr;
+                l.add(Latin1(r.id).toUpper(), UpperFields(other ? other->fields : r.fields));
             }
             if (d) {
-                for (std::size_t i = 0; i < d->nRegistros; ++i) {
-                    const RegistroLayout& r = d->registros[i];
-                    if (!Procurar(kLayout400, std::size(kLayout400), r.id))
-                        l.Adicionar(Texto(r.id).toUpper(), CamposMaiusculos(r.campos));
+                for (std::size_t i = 0; i < d->nRecords; ++i) {
+                    const LayoutRecord& r = d->records[i];
+                    if (!Find(kLayout400, std::size(kLayout400), r.id))
+                        l.add(Latin1(r.id).toUpper(), UpperFields(r.fields));
                 }
             }
             return l;
         };
-        const Diferencas d310 = DiferencasDe("3.10", kDiferencas310, kAusentes310);
-        const Diferencas d200 = DiferencasDe("2.00", kDiferencas200, kAusentes200);
-        const Diferencas d110 = DiferencasDe("1.10", kDiferencas110, kAusentes110);
-        return std::array<TLayoutTXT, 4>{montar("1.10", &d110), montar("2.00", &d200),
-                                         montar("3.10", &d310), montar("4.00", nullptr)};
+        const Differences d310 = DifferencesOf("3.10", kDifferences310, kMissing310);
+        const Differences d200 = DifferencesOf("2.00", kDifferences200, kMissing200);
+        const Differences d110 = DifferencesOf("1.10", kDifferences110, kMissing110);
+        return std::array<TLayoutTXT, 4>{build("1.10", &d110), build("2.00", &d200),
+                                         build("3.10", &d310), build("4.00", nullptr)};
     }();
     for (const TLayoutTXT& l : layouts)
-        if (l.versao_ == versao)
+        if (l.version_ == version)
             return &l;
     return nullptr;
 }
 
-const TRegistroLayoutTXT* TLayoutTXT::Registro(QStringView id) const {
-    const auto it = indice_.constFind(id.toString().toUpper());
-    return it == indice_.cend() ? nullptr : &registros_[std::size_t(*it)];
+const TTxtRecordLayout* TLayoutTXT::Record(QStringView id) const {
+    const auto it = index_.constFind(id.toString().toUpper());
+    return it == index_.cend() ? nullptr : &records_[std::size_t(*it)];
 }
 
-int TLayoutTXT::Posicao(QStringView registro, QStringView campo) const {
-    const TRegistroLayoutTXT* r = Registro(registro);
-    return r ? r->Posicao(campo.toString().toUpper()) : 0;
+int TLayoutTXT::Position(QStringView record, QStringView field) const {
+    const TTxtRecordLayout* r = Record(record);
+    return r ? r->Position(field.toString().toUpper()) : 0;
 }
 
-QStringList LayoutTXT(QStringView versao) {
-    const TLayoutTXT* l = TLayoutTXT::DaVersao(versao);
-    return l ? l->Linhas() : QStringList{};
+QStringList LayoutLines(QStringView version) {
+    const TLayoutTXT* l = TLayoutTXT::ForVersion(version);
+    return l ? l->Lines() : QStringList{};
 }

@@ -9,16 +9,16 @@
 // One record of a TXT layout: its identifier and its field names in order,
 // both in upper case. Field positions start at 1 (the first field after the
 // identifier); 0 means that the record has no field of that name.
-struct TRegistroLayoutTXT {
+struct TTxtRecordLayout {
     QString Id;
-    QStringList Campos;
+    QStringList Fields;
 
     // `nomeMaiusculo` must already be upper case.
-    int Posicao(QStringView nomeMaiusculo) const;
+    int Position(QStringView upperName) const;
 
 private:
     friend class TLayoutTXT;
-    QHash<QString, int> posicoes_;
+    QHash<QString, int> positions_;
 };
 
 // The layout of one version of the NF-e TXT layout: for every record identifier
@@ -28,36 +28,36 @@ class TLayoutTXT {
 public:
     // The layout of "1.10", "2.00", "3.10" or "4.00" (exact text); nullptr for
     // any other text.
-    static const TLayoutTXT* DaVersao(QStringView versao);
+    static const TLayoutTXT* ForVersion(QStringView version);
 
-    const QString& Versao() const { return versao_; }
+    const QString& Version() const { return version_; }
 
     // The layout lines in upper case, one per record, in layout order: a
     // reference in angle brackets padded with blanks, the identifier, "|", then
     // each field name followed by "¨" and "|". The first two lines are the
     // header ("NOTA FISCAL|1") and record A ("A|" + version + "|^ID^").
-    const QStringList& Linhas() const { return linhas_; }
+    const QStringList& Lines() const { return lines_; }
 
     // The record of that identifier, compared without regard to case; nullptr
     // when the version has no such record.
-    const TRegistroLayoutTXT* Registro(QStringView id) const;
+    const TTxtRecordLayout* Record(QStringView id) const;
 
     // Position of field `campo` in record `registro`, both compared without
     // regard to case; 0 when the record or the field is not in the layout.
-    int Posicao(QStringView registro, QStringView campo) const;
+    int Position(QStringView record, QStringView field) const;
 
-    const std::vector<TRegistroLayoutTXT>& Registros() const { return registros_; }
+    const std::vector<TTxtRecordLayout>& Records() const { return records_; }
 
 private:
-    explicit TLayoutTXT(QString versao);
-    void Adicionar(QString id, QStringList campos, const QString& resto = {});
+    explicit TLayoutTXT(QString version);
+    void add(QString id, QStringList fields, const QString& rest = {});
 
-    QString versao_;
-    QStringList linhas_;
-    std::vector<TRegistroLayoutTXT> registros_;
-    QHash<QString, int> indice_;
+    QString version_;
+    QStringList lines_;
+    std::vector<TTxtRecordLayout> records_;
+    QHash<QString, int> index_;
 };
 
-// The layout lines of a version, as TLayoutTXT::Linhas(); empty for a version
+// The layout lines of a version, as TLayoutTXT::Lines(); empty for a version
 // that is not one of the four.
-QStringList LayoutTXT(QStringView versao);
+QStringList LayoutLines(QStringView version);

@@ -3,7 +3,6 @@
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
@@ -901,23 +900,7 @@ void TLeitor::SetArquivo(QByteArray text)
     nivel_[0] = Slice{arquivo_, 0, arquivo_.size()};
 }
 
-void TLeitor::SetArquivoText(QStringView text) { SetArquivo(EncodeCp1252(text)); }
-
-QString TLeitor::Arquivo() const { return Text(arquivo_); }
-QString TLeitor::Grupo() const { return Text(grupo_.View()); }
-
 void TLeitor::GrupoArquivo() { grupo_ = Slice{arquivo_, 0, arquivo_.size()}; }
-
-void TLeitor::GrupoNivel(int k)
-{
-    grupo_ = (k >= 0 && k <= 10) ? nivel_[std::size_t(k)] : Slice{};
-}
-
-QString TLeitor::Nivel(int k) const
-{
-    if (k < 0 || k > 10) return {};
-    return Text(nivel_[std::size_t(k)].View());
-}
 
 TLeitor::Slice TLeitor::SliceOf(const Slice& parent, qsizetype off, qsizetype len) const
 {
@@ -935,7 +918,7 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
     if (Trim(tagFim).isEmpty()) tagFim = tagInicio;
     grupo_ = Slice{};
     if (nivel < 1 || nivel > 10) return {};
-    // Only entry nivel of Nivel changes below, so the source may be referred to.
+    // Only level nivel's entry changes below, so the source may be referred to.
     const Slice& source = nivel_[std::size_t(nivel - 1)];
     const qsizetype total = source.len;
 
@@ -1158,86 +1141,4 @@ QString TLeitor::Atributo(QByteArrayView atributo, QByteArrayView tag) const
     QByteArrayView v = AtributoBytes(atributo, tag);
     if (v.isEmpty()) return {};
     return Text(DecodeFieldText(v));
-}
-
-// ---- text interface -----------------------------------------------------------
-
-QString TLeitor::rExtrai(int nivel, QStringView tagInicio, int ocorrencia, QStringView tagFim)
-{
-    return Text(Extrai(nivel, EncodeCp1252(tagInicio), ocorrencia, EncodeCp1252(tagFim)));
-}
-
-QVariant TLeitor::rCampo(TTipoCampo tipo, QStringView tag, QStringView tagParada)
-{
-    const QByteArray t = EncodeCp1252(tag);
-    const QByteArray stop = EncodeCp1252(tagParada);
-    switch (tipo) {
-    case TTipoCampo::tcStr: return Str(t, stop);
-    case TTipoCampo::tcStrOrig: return StrOrig(t, stop);
-    case TTipoCampo::tcInt: return Int(t, stop);
-    case TTipoCampo::tcDe2:
-    case TTipoCampo::tcDe3:
-    case TTipoCampo::tcDe4:
-    case TTipoCampo::tcDe6:
-    case TTipoCampo::tcDe10: return QVariant::fromValue(Dec(t, stop));
-    case TTipoCampo::tcDat: return QVariant::fromValue(Dat(t, stop));
-    case TTipoCampo::tcDatHor: return QVariant::fromValue(DatHor(t, stop));
-    case TTipoCampo::tcHor: return QVariant::fromValue(Hor(t, stop));
-    case TTipoCampo::tcEsp: break;
-    }
-    throw VerixaError(QStringLiteral("Tag <") + tag.trimmed().toString().toUpper()
-                      + QStringLiteral("> com conteúdo inválido. ") + Text(Valor(t, stop)));
-}
-
-QString TLeitor::rCampoCNPJCPF(QStringView tagParada) { return CNPJCPF(EncodeCp1252(tagParada)); }
-
-QString TLeitor::rAtributo(QStringView atributo, QStringView tag)
-{
-    return Atributo(EncodeCp1252(atributo), EncodeCp1252(tag));
-}
-
-int TLeitor::PosLast(QStringView sub, QStringView text)
-{
-    if (sub.isEmpty()) return 0;
-    return int(text.lastIndexOf(sub) + 1);
-}
-
-void TLeitor::GroupStore() { group_.push_back(grupo_); }
-
-void TLeitor::GroupRestore(bool pop)
-{
-    if (group_.empty()) {
-        GrupoArquivo();
-        return;
-    }
-    grupo_ = group_.back();
-    if (pop) group_.pop_back();
-}
-
-void TLeitor::CarregarArquivo(QIODevice& stream)
-{
-    SetArquivo(stream.readAll());
-}
-
-void TLeitor::CarregarArquivo(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw VerixaError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = EncodeCp1252(DecodeUtf8Strict(bytes.mid(3)));
-    // The lines of the file joined by line breaks, the last one ended too.
-    QByteArray joined;
-    joined.reserve(bytes.size() + 2);
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        qsizetype j = i;
-        while (j < bytes.size() && bytes[j] != '\r' && bytes[j] != '\n') ++j;
-        joined.append(bytes.constData() + i, j - i);
-        joined.append("\r\n");
-        if (j < bytes.size() && bytes[j] == '\r') ++j;
-        if (j < bytes.size() && bytes[j] == '\n') ++j;
-        i = j;
-    }
-    SetArquivo(joined);
 }

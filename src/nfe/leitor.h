@@ -5,10 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QIODevice>
 #include <QString>
-#include <QStringView>
-#include <QVariant>
 #include <array>
 #include <cstring>
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
@@ -21,25 +18,13 @@
 #include <optional>
 #include <vector>
 
-// Value kinds of a field read with TLeitor::rCampo.
-enum class TTipoCampo {
-    tcStr,      // text, field-text decoded
-    tcStrOrig,  // text as found (CFOP, references, CODIF)
-    tcInt,      // digits only, 32 bits, 0 when empty or too large
-    tcDe2, tcDe3, tcDe4, tcDe6, tcDe10,  // decimal, any number of places
-    tcDat,      // YYYY-MM-DD
-    tcDatHor,   // YYYY-MM-DDThh:mm:ss or DD/MM/YYYY hh:mm:ss
-    tcHor,      // hh:mm:ss
-    tcEsp,      // digits-only text of the writers; not converted by this reader
-};
-
 // The text-search state of one XML reader.
 //
 // The text is held one byte per character in the reading code page (CP1252),
 // so every search works on raw bytes and a field value becomes a QString only
 // when it is returned. Groups are slices of the text they were extracted from;
-// a slice keeps its text alive, so Grupo and the Nivel entries stay valid when
-// Arquivo is replaced.
+// a slice keeps its text alive, so Grupo and the groups of each level stay
+// valid when Arquivo is replaced.
 //
 // Searches are plain substring searches with their first occurrence; group and
 // attribute names match case-sensitively, field tags case-insensitively (ASCII).
@@ -52,44 +37,24 @@ public:
 
     // The whole text being read (bytes in the reading code page).
     void SetArquivo(QByteArray text);
-    void SetArquivoText(QStringView text);  // characters outside CP1252 become '?'
     // Arquivo whose bytes from `inicio` on equal those of `base` from
     // inicio + delta on, and whose bytes before `inicio` hold no '<': tag
     // searches then use the index of base instead of indexing this text.
     void SetArquivoEspelho(QByteArray text, const QByteArray& base, qsizetype inicio, qsizetype delta);
-    QString Arquivo() const;
     QByteArrayView ArquivoBytes() const { return arquivo_; }
     const QByteArray& ArquivoArray() const { return arquivo_; }
 
     // The group most recently extracted: the scope of field and attribute reads.
-    QString Grupo() const;
     QByteArrayView GrupoBytes() const { return grupo_.View(); }
-    // Makes the whole text, or the group last extracted at level k, the current group.
+    // Makes the whole text the current group.
     void GrupoArquivo();
-    void GrupoNivel(int k);
-    // Entry 0 is Arquivo (as of the last extraction); entry k (1..10) the last
-    // group extracted at level k.
-    QString Nivel(int k) const;
 
-    // Not used by this reader: decimal fields as digit strings with implied places.
-    bool FloatIsIntString = false;
-
-    // ---- primitives with text arguments (the documented interface) ----------
-    QString rExtrai(int nivel, QStringView tagInicio, int ocorrencia = 1,
-                    QStringView tagFim = {});
-    // The converted value: QString for the text kinds, int, Decimal or TDateTime.
-    // Throws VerixaError for a kind it does not convert and for malformed dates.
-    QVariant rCampo(TTipoCampo tipo, QStringView tag, QStringView tagParada = {});
-    QString rCampoCNPJCPF(QStringView tagParada = {});
-    QString rAtributo(QStringView atributo, QStringView tag = {});
-    static int PosLast(QStringView sub, QStringView text);
-    void GroupStore();
-    void GroupRestore(bool pop = true);
-    void CarregarArquivo(const QString& path);
-    void CarregarArquivo(QIODevice& stream);
-
-    // ---- the same primitives on ASCII names, used by the document reader -----
-    // Empty view when the group is absent.
+    // ---- reading, on ASCII names ------------------------------------------------
+    // The group from "<tagInicio" through the first "</tagFim>" after it
+    // (tagFim defaults to tagInicio), occurrence `ocorrencia` inside the group
+    // last extracted at level nivel - 1 (level 0: the whole text); it becomes
+    // Grupo and level nivel's group. Empty when the group is absent; a failed
+    // extraction empties Grupo and keeps the level's last group.
     QByteArrayView Extrai(int nivel, QByteArrayView tagInicio, int ocorrencia = 1,
                           QByteArrayView tagFim = {});
     // The trimmed raw value of a field tag inside Grupo (no decoding).
@@ -162,7 +127,6 @@ private:
     QByteArray arquivo_;
     Slice grupo_;
     std::array<Slice, 11> nivel_;
-    std::vector<Slice> group_;
 
     // Where the occurrence skip of the last extraction stopped, so that reading
     // occurrences 1, 2, 3 ... of a repeated group costs one pass, not one per

@@ -132,12 +132,12 @@ void ReadFields(const TLeitor& L, void* g, double version)
     ReadRows<Rows, In>(L, g, RangeMask<Rows>(version), std::make_index_sequence<std::size(Rows)>{});
 }
 
-bool Encontrou(QByteArrayView grupo) { return !grupo.isEmpty(); }
+bool Found(QByteArrayView grupo) { return !grupo.isEmpty(); }
 
 // First occurrence of needle in hay at or after from, -1 when absent: a plain
 // substring search that costs a byte search for the needle's first byte plus
 // a comparison per candidate.
-qsizetype Acha(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0)
+qsizetype Find(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0)
 {
     if (from > hay.size()) return -1;
     const std::string_view h(hay.data(), std::size_t(hay.size()));
@@ -148,12 +148,12 @@ qsizetype Acha(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0)
 
 }  // namespace
 
-bool TNFeR::LerXml()
+bool TNFeR::Read()
 {
     TLeitor& L = Leitor;
     TNFe& N = *NFe;
     L.GrupoArquivo();
-    aspas_ = Acha(L.ArquivoBytes(), "versao=\"") >= 0 ? '"' : '\'';
+    aspas_ = Find(L.ArquivoBytes(), "versao=\"") >= 0 ? '"' : '\'';
 
     N.infNFe.ID = L.Atributo("Id", "infNFe");
     bool digito = false;
@@ -166,35 +166,35 @@ bool TNFeR::LerXml()
     if (versao == -1) throw VerixaError(QStringLiteral("Não encontrei o atributo: versao"));
     N.infNFe.Versao = versao;
 
-    LerIde();
-    LerEmit();
-    LerAvulsa();
-    LerDest();
-    LerLocal("retirada", N.Retirada);
-    LerLocal("entrega", N.Entrega);
-    LerAutXML();
-    LerItens();
-    LerTotal();
-    LerTransp();
-    LerCobr();
-    if (Versao() >= 3) LerPag();
-    LerInfAdic();
-    LerOutros();
-    LerProtocolo();
+    readIde();
+    readEmit();
+    readAvulsa();
+    readDest();
+    readLocal("retirada", N.Retirada);
+    readLocal("entrega", N.Entrega);
+    readAutXML();
+    readItems();
+    readTotal();
+    readTransp();
+    readCobr();
+    if (Versao() >= 3) readPag();
+    readInfAdic();
+    readOthers();
+    readProtocol();
     return true;
 }
 
-void TNFeR::LerIde()
+void TNFeR::readIde()
 {
     TLeitor& L = Leitor;
     TIde& I = NFe->Ide;
-    if (!Encontrou(L.Extrai(1, "ide"))) return;
+    if (!Found(L.Extrai(1, "ide"))) return;
     ReadFields<schema::kIde>(L, &I, Versao());
     if (I.cNF == 0) I.cNF = -2;
 
     // Each reference reads the groups it may hold from its own text.
     I.NFref.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "NFref", i)); ++i) {
+    for (int i = 1; Found(L.Extrai(2, "NFref", i)); ++i) {
         TNFrefCollectionItem& r = I.NFref.New();
         ReadFields<schema::kNFref>(L, &r, Versao());
         if (!L.Valor("refNF").isEmpty()) ReadFields<schema::kRefNF>(L, &r.RefNF, Versao());
@@ -206,7 +206,7 @@ void TNFeR::LerIde()
 namespace {
 
 // An address read without a country is in Brazil.
-void LerEndereco(const TLeitor& L, TEnderecoNFe& e, double versao)
+void ReadAddress(const TLeitor& L, TEnderecoNFe& e, double versao)
 {
     ReadFields<schema::kEndereco>(L, &e, versao);
     if (e.cPais == 0) e.cPais = 1058;
@@ -215,40 +215,40 @@ void LerEndereco(const TLeitor& L, TEnderecoNFe& e, double versao)
 
 }  // namespace
 
-void TNFeR::LerEmit()
+void TNFeR::readEmit()
 {
     TLeitor& L = Leitor;
     TEmit& E = NFe->Emit;
-    if (Encontrou(L.Extrai(1, "emit"))) ReadFields<schema::kEmit>(L, &E, Versao());
-    if (Encontrou(L.Extrai(2, "enderEmit"))) LerEndereco(L, E.EnderEmit, Versao());
+    if (Found(L.Extrai(1, "emit"))) ReadFields<schema::kEmit>(L, &E, Versao());
+    if (Found(L.Extrai(2, "enderEmit"))) ReadAddress(L, E.EnderEmit, Versao());
 }
 
-void TNFeR::LerAvulsa()
+void TNFeR::readAvulsa()
 {
     TLeitor& L = Leitor;
-    if (Encontrou(L.Extrai(1, "avulsa"))) ReadFields<schema::kAvulsa>(L, &NFe->Avulsa, Versao());
+    if (Found(L.Extrai(1, "avulsa"))) ReadFields<schema::kAvulsa>(L, &NFe->Avulsa, Versao());
 }
 
-void TNFeR::LerDest()
+void TNFeR::readDest()
 {
     TLeitor& L = Leitor;
     TDest& D = NFe->Dest;
-    if (Encontrou(L.Extrai(1, "dest"))) ReadFields<schema::kDest>(L, &D, Versao());
+    if (Found(L.Extrai(1, "dest"))) ReadFields<schema::kDest>(L, &D, Versao());
     else D.indIEDest = inNaoContribuinte;
-    if (Encontrou(L.Extrai(2, "enderDest"))) LerEndereco(L, D.EnderDest, Versao());
+    if (Found(L.Extrai(2, "enderDest"))) ReadAddress(L, D.EnderDest, Versao());
 }
 
-void TNFeR::LerLocal(const char* grupo, TLocalNFe& l)
+void TNFeR::readLocal(const char* grupo, TLocalNFe& l)
 {
     TLeitor& L = Leitor;
-    if (Encontrou(L.Extrai(1, grupo))) ReadFields<schema::kLocal>(L, &l, Versao());
+    if (Found(L.Extrai(1, grupo))) ReadFields<schema::kLocal>(L, &l, Versao());
 }
 
-void TNFeR::LerAutXML()
+void TNFeR::readAutXML()
 {
     TLeitor& L = Leitor;
     NFe->autXML.Clear();
-    for (int i = 1; Encontrou(L.Extrai(1, "autXML", i)); ++i)
+    for (int i = 1; Found(L.Extrai(1, "autXML", i)); ++i)
         ReadFields<schema::kAutXML>(L, &NFe->autXML.New(), Versao());
 }
 
@@ -298,7 +298,7 @@ public:
             prefixo_.append(resto_.constData() + pos_, a - p);
             pos_ += (a - p) + item.size();
         }
-        fechaNoPrefixo_ = fechaNoPrefixo_ || Acha(prefixo_, "</det>") >= 0;
+        fechaNoPrefixo_ = fechaNoPrefixo_ || Find(prefixo_, "</det>") >= 0;
         if (prefixo_.size() > 64 && !fechaNoPrefixo_) {
             // Only the last bytes of the prefix can still take part in a match.
             prefixo_.remove(0, prefixo_.size() - 16);
@@ -311,7 +311,7 @@ private:
     {
         const qsizetype p = prefixo_.size();
         if (agulha == QByteArrayView("</det>") && fechaNoPrefixo_)
-            return Acha(prefixo_, "</det>");
+            return Find(prefixo_, "</det>");
         // Matches inside the prefix alone or across the junction (the
         // needles are short: the junction fits on the stack).
         const qsizetype lado = std::min<qsizetype>(agulha.size() - 1, resto_.size() - pos_);
@@ -326,9 +326,9 @@ private:
         }
         std::memcpy(juncao, prefixo_.constData() + base, std::size_t(doPrefixo));
         std::memcpy(juncao + doPrefixo, resto_.constData() + pos_, std::size_t(lado));
-        qsizetype j = Acha(QByteArrayView(juncao, doPrefixo + lado), agulha);
+        qsizetype j = Find(QByteArrayView(juncao, doPrefixo + lado), agulha);
         if (j >= 0) return base + j;
-        qsizetype r = Acha(QByteArrayView(resto_).sliced(pos_), agulha);
+        qsizetype r = Find(QByteArrayView(resto_).sliced(pos_), agulha);
         return r < 0 ? -1 : p + r;
     }
 
@@ -353,7 +353,7 @@ private:
 
 }  // namespace
 
-void TNFeR::LerItens()
+void TNFeR::readItems()
 {
     TLeitor& L = Leitor;
     TNFe& N = *NFe;
@@ -361,8 +361,8 @@ void TNFeR::LerItens()
     const QByteArray inteiro = L.ArquivoArray();  // shared, not copied
     const QByteArrayView arq(inteiro);
 
-    const qsizetype ini = Acha(arq, "<det nItem=");
-    const qsizetype fim = Acha(arq, "<total");
+    const qsizetype ini = Find(arq, "<det nItem=");
+    const qsizetype fim = Find(arq, "<total");
     QByteArray texto;
     if (ini >= 0 && fim >= 0 && fim > ini) {
         texto = arq.sliced(ini, fim - ini).toByteArray();
@@ -373,20 +373,20 @@ void TNFeR::LerItens()
     }
     // Without line-break pairs the item text is a piece of the whole text, and
     // the items can be searched through the whole text's tag index.
-    const bool semQuebras = Acha(texto, "\r\n") < 0;
+    const bool semQuebras = Find(texto, "\r\n") < 0;
     if (!semQuebras) texto.replace("\r\n", "");
 
     TextoItens itens(std::move(texto));
     QByteArray atual = itens.Proximo();
     const QByteArray aspasTxt(1, aspas_);
-    while (Acha(atual, "<det nItem=") >= 0) {
+    while (Find(atual, "<det nItem=") >= 0) {
         QByteArray arquivo = "Item " + atual;
         if (semQuebras && itens.Origem() >= 0)
             L.SetArquivoEspelho(arquivo, inteiro, 5, ini + itens.Origem() - 5);
         else
             L.SetArquivo(arquivo);
         // The number between the quote after "nItem=" and the document's next quote.
-        const qsizetype k = Acha(atual, "nItem=") + 6 + 1;
+        const qsizetype k = Find(atual, "nItem=") + 6 + 1;
         const qsizetype q = k <= atual.size() ? atual.indexOf(aspas_, k) : -1;
         const QByteArrayView numTxt = QByteArrayView(atual).sliced(
             std::min(k, atual.size()), q < 0 ? 0 : q - k);
@@ -395,215 +395,215 @@ void TNFeR::LerItens()
         atual = itens.Proximo();
 
         const QByteArray inicio = "det nItem=" + aspasTxt + QByteArray::number(nItem) + aspasTxt;
-        const bool achou = Encontrou(L.Extrai(1, inicio, 1, "det"));
+        const bool achou = Found(L.Extrai(1, inicio, 1, "det"));
         TDetCollectionItem& det = N.Det.New();
         det.Prod.nItem = nItem;
-        if (achou) LerItem(det);
+        if (achou) readItem(det);
     }
     L.SetArquivo(inteiro);
 }
 
-void TNFeR::LerItem(TDetCollectionItem& det)
+void TNFeR::readItem(TDetCollectionItem& det)
 {
     TLeitor& L = Leitor;
     ReadFields<schema::kDet>(L, &det, Versao());
-    if (Encontrou(L.Extrai(2, "prod"))) LerProd(det.Prod);
+    if (Found(L.Extrai(2, "prod"))) readProd(det.Prod);
     L.Extrai(2, "imposto");
     ReadFields<schema::kImposto>(L, &det.Imposto, Versao());
-    LerImposto(det.Imposto);
-    if (Encontrou(L.Extrai(2, "impostoDevol"))) ReadFields<schema::kDet, "impostoDevol">(L, &det, Versao());
-    if (Encontrou(L.Extrai(2, "obsItem"))) {
-        if (Encontrou(L.Extrai(3, "obsCont"))) ReadFields<schema::kObs>(L, &det.obsCont, Versao());
-        if (Encontrou(L.Extrai(3, "obsFisco"))) ReadFields<schema::kObs>(L, &det.obsFisco, Versao());
+    readImposto(det.Imposto);
+    if (Found(L.Extrai(2, "impostoDevol"))) ReadFields<schema::kDet, "impostoDevol">(L, &det, Versao());
+    if (Found(L.Extrai(2, "obsItem"))) {
+        if (Found(L.Extrai(3, "obsCont"))) ReadFields<schema::kObs>(L, &det.obsCont, Versao());
+        if (Found(L.Extrai(3, "obsFisco"))) ReadFields<schema::kObs>(L, &det.obsFisco, Versao());
     }
 }
 
-void TNFeR::LerProd(TProd& P)
+void TNFeR::readProd(TProd& P)
 {
     TLeitor& L = Leitor;
     const double v = Versao();
     ReadFields<schema::kProd>(L, &P, v);
 
     P.NVE.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "NVE", i)); ++i) ReadFields<schema::kNVE>(L, &P.NVE.New(), v);
+    for (int i = 1; Found(L.Extrai(3, "NVE", i)); ++i) ReadFields<schema::kNVE>(L, &P.NVE.New(), v);
 
     P.DI.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "DI", i)); ++i) {
+    for (int i = 1; Found(L.Extrai(3, "DI", i)); ++i) {
         TDICollectionItem& d = P.DI.New();
         ReadFields<schema::kDI>(L, &d, v);
         d.adi.Clear();
-        for (int j = 1; Encontrou(L.Extrai(4, "adi", j)); ++j) ReadFields<schema::kAdi>(L, &d.adi.New(), v);
+        for (int j = 1; Found(L.Extrai(4, "adi", j)); ++j) ReadFields<schema::kAdi>(L, &d.adi.New(), v);
     }
 
     P.detExport.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "detExport", i)); ++i) {
+    for (int i = 1; Found(L.Extrai(3, "detExport", i)); ++i) {
         TdetExportCollectionItem& x = P.detExport.New();
         ReadFields<schema::kDetExport>(L, &x, v);
-        if (Encontrou(L.Extrai(4, "exportInd"))) ReadFields<schema::kDetExport, "exportInd">(L, &x, v);
+        if (Found(L.Extrai(4, "exportInd"))) ReadFields<schema::kDetExport, "exportInd">(L, &x, v);
     }
 
     P.rastro.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "rastro", i)); ++i)
+    for (int i = 1; Found(L.Extrai(3, "rastro", i)); ++i)
         ReadFields<schema::kRastro>(L, &P.rastro.New(), v);
 
-    if (Encontrou(L.Extrai(3, "veicProd"))) ReadFields<schema::kVeicProd>(L, &P.veicProd, v);
+    if (Found(L.Extrai(3, "veicProd"))) ReadFields<schema::kVeicProd>(L, &P.veicProd, v);
 
     P.med.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "med", i)); ++i) ReadFields<schema::kMed>(L, &P.med.New(), v);
+    for (int i = 1; Found(L.Extrai(3, "med", i)); ++i) ReadFields<schema::kMed>(L, &P.med.New(), v);
 
     P.arma.Clear();
-    for (int i = 1; Encontrou(L.Extrai(3, "arma", i)); ++i) ReadFields<schema::kArma>(L, &P.arma.New(), v);
+    for (int i = 1; Found(L.Extrai(3, "arma", i)); ++i) ReadFields<schema::kArma>(L, &P.arma.New(), v);
 
-    if (Encontrou(L.Extrai(3, "comb"))) {
+    if (Found(L.Extrai(3, "comb"))) {
         TComb& c = P.comb;
         ReadFields<schema::kComb>(L, &c, v);
         // UFCons of the fuel group also stands for the ICMSCons group's.
         c.ICMSCons.UFcons = c.UFcons;
         c.origComb.Clear();
-        for (int i = 1; Encontrou(L.Extrai(4, "origComb", i)); ++i)
+        for (int i = 1; Found(L.Extrai(4, "origComb", i)); ++i)
             ReadFields<schema::kOrigComb>(L, &c.origComb.New(), v);
-        if (Encontrou(L.Extrai(4, "CIDE"))) ReadFields<schema::kCIDE>(L, &c.CIDE, v);
-        if (Encontrou(L.Extrai(4, "encerrante"))) ReadFields<schema::kEncerrante>(L, &c.encerrante, v);
-        if (Encontrou(L.Extrai(4, "ICMSComb"))) ReadFields<schema::kICMSComb>(L, &c.ICMS, v);
-        if (Encontrou(L.Extrai(4, "ICMSInter"))) ReadFields<schema::kICMSInter>(L, &c.ICMSInter, v);
-        if (Encontrou(L.Extrai(4, "ICMSCons"))) ReadFields<schema::kICMSCons>(L, &c.ICMSCons, v);
+        if (Found(L.Extrai(4, "CIDE"))) ReadFields<schema::kCIDE>(L, &c.CIDE, v);
+        if (Found(L.Extrai(4, "encerrante"))) ReadFields<schema::kEncerrante>(L, &c.encerrante, v);
+        if (Found(L.Extrai(4, "ICMSComb"))) ReadFields<schema::kICMSComb>(L, &c.ICMS, v);
+        if (Found(L.Extrai(4, "ICMSInter"))) ReadFields<schema::kICMSInter>(L, &c.ICMSInter, v);
+        if (Found(L.Extrai(4, "ICMSCons"))) ReadFields<schema::kICMSCons>(L, &c.ICMSCons, v);
     }
 }
 
-void TNFeR::LerImposto(TImposto& T)
+void TNFeR::readImposto(TImposto& T)
 {
     TLeitor& L = Leitor;
     const double v = Versao();
-    if (Encontrou(L.Extrai(3, "ICMS"))) {
+    if (Found(L.Extrai(3, "ICMS"))) {
         TICMS& c = T.ICMS;
         ReadFields<schema::kICMS>(L, &c, v);
         // The sub-group kind refines the CST: partition (ICMSPart) or repasse (ICMSST).
-        if (Encontrou(L.Extrai(4, "ICMSPart"))) {
+        if (Found(L.Extrai(4, "ICMSPart"))) {
             if (c.CST == cst10) c.CST = cstPart10;
             if (c.CST == cst90) c.CST = cstPart90;
-        } else if (Encontrou(L.Extrai(4, "ICMSST"))) {
+        } else if (Found(L.Extrai(4, "ICMSST"))) {
             if (c.CST == cst41) c.CST = cstRep41;
             if (c.CST == cst60) c.CST = cstRep60;
         }
     }
 
-    if (Encontrou(L.Extrai(3, "ICMSUFDest"))) ReadFields<schema::kICMSUFDest>(L, &T.ICMSUFDest, v);
+    if (Found(L.Extrai(3, "ICMSUFDest"))) ReadFields<schema::kICMSUFDest>(L, &T.ICMSUFDest, v);
 
-    if (Encontrou(L.Extrai(3, "IPI"))) {
+    if (Found(L.Extrai(3, "IPI"))) {
         TIPI& p = T.IPI;
         // Preset from the operation type, as the import expects: 53 for an
         // entry, 03 for an exit; a CST in IPITrib or IPINT overrides it.
         if (NFe->Ide.tpNF == tnEntrada) p.CST = ipi53;
         else if (NFe->Ide.tpNF == tnSaida) p.CST = ipi03;
         ReadFields<schema::kIPI>(L, &p, v);
-        if (Encontrou(L.Extrai(4, "IPITrib"))) ReadFields<schema::kIPI, "IPITrib">(L, &p, v);
-        if (Encontrou(L.Extrai(4, "IPINT"))) p.CST = Cod<TCstIpi>(L, "CST");
+        if (Found(L.Extrai(4, "IPITrib"))) ReadFields<schema::kIPI, "IPITrib">(L, &p, v);
+        if (Found(L.Extrai(4, "IPINT"))) p.CST = Cod<TCstIpi>(L, "CST");
     }
 
-    if (Encontrou(L.Extrai(3, "II"))) ReadFields<schema::kII>(L, &T.II, v);
-    if (Encontrou(L.Extrai(3, "PIS"))) ReadFields<schema::kPIS>(L, &T.PIS, v);
-    if (Encontrou(L.Extrai(3, "PISST"))) ReadFields<schema::kPISST>(L, &T.PISST, v);
-    if (Encontrou(L.Extrai(3, "COFINS"))) ReadFields<schema::kCOFINS>(L, &T.COFINS, v);
-    if (Encontrou(L.Extrai(3, "COFINSST"))) ReadFields<schema::kCOFINSST>(L, &T.COFINSST, v);
-    if (Encontrou(L.Extrai(3, "ISSQN"))) ReadFields<schema::kISSQN>(L, &T.ISSQN, v);
+    if (Found(L.Extrai(3, "II"))) ReadFields<schema::kII>(L, &T.II, v);
+    if (Found(L.Extrai(3, "PIS"))) ReadFields<schema::kPIS>(L, &T.PIS, v);
+    if (Found(L.Extrai(3, "PISST"))) ReadFields<schema::kPISST>(L, &T.PISST, v);
+    if (Found(L.Extrai(3, "COFINS"))) ReadFields<schema::kCOFINS>(L, &T.COFINS, v);
+    if (Found(L.Extrai(3, "COFINSST"))) ReadFields<schema::kCOFINSST>(L, &T.COFINSST, v);
+    if (Found(L.Extrai(3, "ISSQN"))) ReadFields<schema::kISSQN>(L, &T.ISSQN, v);
 }
 
 // ---- totals, transport, billing, payments -----------------------------------
 
-void TNFeR::LerTotal()
+void TNFeR::readTotal()
 {
     TLeitor& L = Leitor;
     TTotal& T = NFe->Total;
-    if (!Encontrou(L.Extrai(1, "total"))) return;
-    if (Encontrou(L.Extrai(2, "ICMSTot"))) ReadFields<schema::kICMSTot>(L, &T.ICMSTot, Versao());
-    if (Encontrou(L.Extrai(2, "ISSQNtot"))) ReadFields<schema::kISSQNtot>(L, &T.ISSQNtot, Versao());
-    if (Encontrou(L.Extrai(2, "retTrib"))) ReadFields<schema::kRetTrib>(L, &T.retTrib, Versao());
+    if (!Found(L.Extrai(1, "total"))) return;
+    if (Found(L.Extrai(2, "ICMSTot"))) ReadFields<schema::kICMSTot>(L, &T.ICMSTot, Versao());
+    if (Found(L.Extrai(2, "ISSQNtot"))) ReadFields<schema::kISSQNtot>(L, &T.ISSQNtot, Versao());
+    if (Found(L.Extrai(2, "retTrib"))) ReadFields<schema::kRetTrib>(L, &T.retTrib, Versao());
 }
 
-void TNFeR::LerTransp()
+void TNFeR::readTransp()
 {
     TLeitor& L = Leitor;
     TTransp& T = NFe->Transp;
     const double v = Versao();
-    if (!Encontrou(L.Extrai(1, "transp"))) return;
+    if (!Found(L.Extrai(1, "transp"))) return;
     ReadFields<schema::kTransp>(L, &T, v);
-    if (Encontrou(L.Extrai(2, "transporta"))) ReadFields<schema::kTransporta>(L, &T.Transporta, v);
-    if (Encontrou(L.Extrai(2, "retTransp"))) ReadFields<schema::kRetTransp>(L, &T.retTransp, v);
-    if (Encontrou(L.Extrai(2, "veicTransp"))) ReadFields<schema::kVeicTransp>(L, &T.veicTransp, v);
+    if (Found(L.Extrai(2, "transporta"))) ReadFields<schema::kTransporta>(L, &T.Transporta, v);
+    if (Found(L.Extrai(2, "retTransp"))) ReadFields<schema::kRetTransp>(L, &T.retTransp, v);
+    if (Found(L.Extrai(2, "veicTransp"))) ReadFields<schema::kVeicTransp>(L, &T.veicTransp, v);
     T.Reboque.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "reboque", i)); ++i)
+    for (int i = 1; Found(L.Extrai(2, "reboque", i)); ++i)
         ReadFields<schema::kVeicTransp>(L, &T.Reboque.New(), v);
     T.Vol.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "vol", i)); ++i) {
+    for (int i = 1; Found(L.Extrai(2, "vol", i)); ++i) {
         TVolCollectionItem& vol = T.Vol.New();
         ReadFields<schema::kVol>(L, &vol, v);
         vol.Lacres.Clear();
-        for (int j = 1; Encontrou(L.Extrai(3, "lacres", j)); ++j)
+        for (int j = 1; Found(L.Extrai(3, "lacres", j)); ++j)
             ReadFields<schema::kLacres>(L, &vol.Lacres.New(), v);
     }
 }
 
-void TNFeR::LerCobr()
+void TNFeR::readCobr()
 {
     TLeitor& L = Leitor;
     TCobr& C = NFe->Cobr;
     L.Extrai(1, "cobr");  // holds nothing of its own; fat and dup are searched in the whole text
-    if (Encontrou(L.Extrai(1, "fat"))) ReadFields<schema::kFat>(L, &C.Fat, Versao());
+    if (Found(L.Extrai(1, "fat"))) ReadFields<schema::kFat>(L, &C.Fat, Versao());
     C.Dup.Clear();
-    for (int i = 1; Encontrou(L.Extrai(1, "dup", i)); ++i) ReadFields<schema::kDup>(L, &C.Dup.New(), Versao());
+    for (int i = 1; Found(L.Extrai(1, "dup", i)); ++i) ReadFields<schema::kDup>(L, &C.Dup.New(), Versao());
 }
 
-void TNFeR::LerPag()
+void TNFeR::readPag()
 {
     TLeitor& L = Leitor;
     TpagCollection& P = NFe->pag;
     P.Clear();
     const bool v4 = Versao() >= 4;
-    if (v4 && Encontrou(L.Extrai(1, "pag"))) ReadFields<schema::kTroco>(L, &P, Versao());
+    if (v4 && Found(L.Extrai(1, "pag"))) ReadFields<schema::kTroco>(L, &P, Versao());
     const QByteArrayView grupo = v4 ? QByteArrayView("detPag") : QByteArrayView("pag");
-    for (int i = 1; Encontrou(L.Extrai(1, grupo, i)); ++i) {
+    for (int i = 1; Found(L.Extrai(1, grupo, i)); ++i) {
         TpagCollectionItem& p = P.New();
         ReadFields<schema::kPag>(L, &p, Versao());
-        if (Encontrou(L.Extrai(2, "card"))) ReadFields<schema::kPag, "card">(L, &p, Versao());
+        if (Found(L.Extrai(2, "card"))) ReadFields<schema::kPag, "card">(L, &p, Versao());
     }
 }
 
-void TNFeR::LerInfAdic()
+void TNFeR::readInfAdic()
 {
     TLeitor& L = Leitor;
     TInfAdic& A = NFe->InfAdic;
     const double v = Versao();
-    if (Encontrou(L.Extrai(1, "infIntermed"))) ReadFields<schema::kInfIntermed>(L, &NFe->infIntermed, v);
-    if (!Encontrou(L.Extrai(1, "infAdic"))) return;
+    if (Found(L.Extrai(1, "infIntermed"))) ReadFields<schema::kInfIntermed>(L, &NFe->infIntermed, v);
+    if (!Found(L.Extrai(1, "infAdic"))) return;
     ReadFields<schema::kInfAdic>(L, &A, v);
     A.obsCont.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "obsCont", i)); ++i) ReadFields<schema::kObs>(L, &A.obsCont.New(), v);
+    for (int i = 1; Found(L.Extrai(2, "obsCont", i)); ++i) ReadFields<schema::kObs>(L, &A.obsCont.New(), v);
     A.obsFisco.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "obsFisco", i)); ++i) ReadFields<schema::kObs>(L, &A.obsFisco.New(), v);
+    for (int i = 1; Found(L.Extrai(2, "obsFisco", i)); ++i) ReadFields<schema::kObs>(L, &A.obsFisco.New(), v);
     A.procRef.Clear();
-    for (int i = 1; Encontrou(L.Extrai(2, "procRef", i)); ++i) ReadFields<schema::kProcRef>(L, &A.procRef.New(), v);
+    for (int i = 1; Found(L.Extrai(2, "procRef", i)); ++i) ReadFields<schema::kProcRef>(L, &A.procRef.New(), v);
 }
 
-void TNFeR::LerOutros()
+void TNFeR::readOthers()
 {
     TLeitor& L = Leitor;
     TNFe& N = *NFe;
     const double v = Versao();
-    if (Encontrou(L.Extrai(1, "exporta"))) ReadFields<schema::kExporta>(L, &N.exporta, v);
-    if (Encontrou(L.Extrai(1, "compra"))) ReadFields<schema::kCompra>(L, &N.compra, v);
-    if (Encontrou(L.Extrai(1, "cana"))) {
+    if (Found(L.Extrai(1, "exporta"))) ReadFields<schema::kExporta>(L, &N.exporta, v);
+    if (Found(L.Extrai(1, "compra"))) ReadFields<schema::kCompra>(L, &N.compra, v);
+    if (Found(L.Extrai(1, "cana"))) {
         TCana& c = N.cana;
         ReadFields<schema::kCana>(L, &c, v);
         c.fordia.Clear();
-        for (int i = 1; Encontrou(L.Extrai(2, "forDia", i)); ++i) ReadFields<schema::kForDia>(L, &c.fordia.New(), v);
+        for (int i = 1; Found(L.Extrai(2, "forDia", i)); ++i) ReadFields<schema::kForDia>(L, &c.fordia.New(), v);
         c.deduc.Clear();
-        for (int i = 1; Encontrou(L.Extrai(2, "deduc", i)); ++i) ReadFields<schema::kDeduc>(L, &c.deduc.New(), v);
+        for (int i = 1; Found(L.Extrai(2, "deduc", i)); ++i) ReadFields<schema::kDeduc>(L, &c.deduc.New(), v);
     }
-    if (Encontrou(L.Extrai(1, "infRespTec"))) ReadFields<schema::kInfRespTec>(L, &N.infRespTec, v);
+    if (Found(L.Extrai(1, "infRespTec"))) ReadFields<schema::kInfRespTec>(L, &N.infRespTec, v);
     L.GrupoArquivo();
     N.signature.URI = L.Atributo("URI", "Reference");
     ReadFields<schema::kSignature>(L, &N.signature, v);
-    if (Encontrou(L.Extrai(1, "infNFeSupl"))) {
+    if (Found(L.Extrai(1, "infNFeSupl"))) {
         ReadFields<schema::kInfNFeSupl>(L, &N.infNFeSupl, v);
         // The first CDATA markers of the QR code are not part of it.
         QString& qr = N.infNFeSupl.qrCode;
@@ -614,8 +614,8 @@ void TNFeR::LerOutros()
     }
 }
 
-void TNFeR::LerProtocolo()
+void TNFeR::readProtocol()
 {
     TLeitor& L = Leitor;
-    if (Encontrou(L.Extrai(1, "protNFe"))) ReadFields<schema::kProcNFe>(L, &NFe->procNFe, Versao());
+    if (Found(L.Extrai(1, "protNFe"))) ReadFields<schema::kProcNFe>(L, &NFe->procNFe, Versao());
 }

@@ -17,26 +17,26 @@ public:
     // "Não encontrei o atributo: Id", "Não encontrei o atributo: versao", or a
     // conversion error (dates, item number, retTransp/cMunFG). On an error the
     // document stays partly filled.
-    bool LerXml();
+    bool Read();
 
 private:
-    void LerIde();
-    void LerEmit();
-    void LerAvulsa();
-    void LerDest();
-    void LerLocal(const char* grupo, TLocalNFe& local);
-    void LerAutXML();
-    void LerItens();
-    void LerItem(TDetCollectionItem& det);
-    void LerProd(TProd& prod);
-    void LerImposto(TImposto& imposto);
-    void LerTotal();
-    void LerTransp();
-    void LerCobr();
-    void LerPag();
-    void LerInfAdic();
-    void LerOutros();
-    void LerProtocolo();
+    void readIde();
+    void readEmit();
+    void readAvulsa();
+    void readDest();
+    void readLocal(const char* grupo, TLocalNFe& local);
+    void readAutXML();
+    void readItems();
+    void readItem(TDetCollectionItem& det);
+    void readProd(TProd& prod);
+    void readImposto(TImposto& imposto);
+    void readTotal();
+    void readTransp();
+    void readCobr();
+    void readPag();
+    void readInfAdic();
+    void readOthers();
+    void readProtocol();
 
     double Versao() const { return NFe->infNFe.GetVersao(); }
     char aspas_ = '"';

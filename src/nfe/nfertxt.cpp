@@ -22,211 +22,209 @@
 
 namespace {
 
-using Tipo = TNFeRTXT::Tipo;
-
 // Start marker of a record line and of a layout line.
-constexpr QChar kMarcador(0x00A7);
+constexpr QChar kMarker(0x00A7);
 
 // ---- field conversions ---------------------------------------------------------
 
-[[noreturn]] void Invalido(QStringView nome, const QString& texto)
+[[noreturn]] void Invalid(QStringView name, const QString& text)
 {
-    throw VerixaError(QStringLiteral("Erro ao ler o campo ") + nome.toString() +
-                      QStringLiteral(". Conteúdo inválido = ") + texto);
+    throw VerixaError(QStringLiteral("Erro ao ler o campo ") + name.toString() +
+                      QStringLiteral(". Conteúdo inválido = ") + text);
 }
 
-bool EhDigito(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Field-text decoding of the invoice readers (CDATA markers, character
 // entities, hexadecimal references), then trimmed. The readers work in the
 // Windows code page, so the decoding does too.
-QString ConverterTexto(const QString& texto)
+QString ToText(const QString& text)
 {
-    if (texto.isEmpty())
-        return texto;
-    return DecodeCp1252(leitor::DecodeFieldText(EncodeCp1252(texto))).trimmed();
+    if (text.isEmpty())
+        return text;
+    return DecodeCp1252(leitor::DecodeFieldText(EncodeCp1252(text))).trimmed();
 }
 
 // Only the digits, read as a number; out of range is a conversion error.
 template <typename I>
-I ConverterInteiro(const QString& texto, QStringView nome)
+I ToInteger(const QString& text, QStringView name)
 {
     using U = std::make_unsigned_t<I>;
-    U valor = 0;
-    constexpr U maximo = U(std::numeric_limits<I>::max());
-    for (QChar c : texto) {
-        if (!EhDigito(c))
+    U value = 0;
+    constexpr U maximum = U(std::numeric_limits<I>::max());
+    for (QChar c : text) {
+        if (!IsDigit(c))
             continue;
         const U d = U(c.unicode() - u'0');
-        if (valor > (maximo - d) / 10)
-            Invalido(nome, texto);
-        valor = valor * 10 + d;
+        if (value > (maximum - d) / 10)
+            Invalid(name, text);
+        value = value * 10 + d;
     }
-    return I(valor);
+    return I(value);
 }
 
 // A number as the layout writes it: "." and "," both count as decimal
 // separator and only the last one stays, so 1.234,56 and 1234.56 are the same
 // number. Blanks may follow; an exponent is accepted. The result is the digit
 // string and the power of ten it is scaled by.
-struct Numero {
-    QString digitos;  // no sign, may be "0"
-    long long escala = 0;
+struct Number {
+    QString digits;  // no sign, may be "0"
+    long long scale = 0;
 };
 
-bool AnalisarNumero(const QString& texto, Numero& n)
+bool SplitNumber(const QString& text, Number& n)
 {
-    QString s = QStringLiteral("0") + texto;
+    QString s = QStringLiteral("0") + text;
     for (QChar& c : s)
         if (c == u',')
             c = u'.';
-    qsizetype separadores = s.count(u'.');
-    while (separadores > 1) {
+    qsizetype separators = s.count(u'.');
+    while (separators > 1) {
         s.remove(s.indexOf(u'.'), 1);
-        --separadores;
+        --separators;
     }
-    qsizetype fim = s.size();
-    while (fim > 0 && s[fim - 1] <= u' ')
-        --fim;
+    qsizetype end = s.size();
+    while (end > 0 && s[end - 1] <= u' ')
+        --end;
     qsizetype i = 0;
-    n.digitos.clear();
-    n.escala = 0;
-    while (i < fim && EhDigito(s[i]))
-        n.digitos += s[i++];
-    if (i < fim && s[i] == u'.') {
+    n.digits.clear();
+    n.scale = 0;
+    while (i < end && IsDigit(s[i]))
+        n.digits += s[i++];
+    if (i < end && s[i] == u'.') {
         ++i;
-        while (i < fim && EhDigito(s[i])) {
-            n.digitos += s[i++];
-            --n.escala;
+        while (i < end && IsDigit(s[i])) {
+            n.digits += s[i++];
+            --n.scale;
         }
     }
-    if (i < fim && (s[i] == u'e' || s[i] == u'E')) {
+    if (i < end && (s[i] == u'e' || s[i] == u'E')) {
         ++i;
-        bool negativo = false;
-        if (i < fim && (s[i] == u'+' || s[i] == u'-'))
-            negativo = s[i++] == u'-';
-        if (i >= fim || !EhDigito(s[i]))
+        bool negative = false;
+        if (i < end && (s[i] == u'+' || s[i] == u'-'))
+            negative = s[i++] == u'-';
+        if (i >= end || !IsDigit(s[i]))
             return false;
-        long long expoente = 0;
-        while (i < fim && EhDigito(s[i])) {
-            if (expoente < 100000)
-                expoente = expoente * 10 + (s[i].unicode() - u'0');
+        long long exponent = 0;
+        while (i < end && IsDigit(s[i])) {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (s[i].unicode() - u'0');
             ++i;
         }
-        n.escala += negativo ? -expoente : expoente;
+        n.scale += negative ? -exponent : exponent;
     }
-    return i == fim;
+    return i == end;
 }
 
 // Four decimal places, ties to even, exactly from the digits.
-Decimal ConverterDecimal(const QString& texto, QStringView nome)
+Decimal ToDecimal(const QString& text, QStringView name)
 {
-    Numero n;
-    if (!AnalisarNumero(texto, n))
-        Invalido(nome, texto);
-    QString d = n.digitos;
+    Number n;
+    if (!SplitNumber(text, n))
+        Invalid(name, text);
+    QString d = n.digits;
     qsizetype zeros = 0;
     while (zeros < d.size() - 1 && d[zeros] == u'0')
         ++zeros;
     d.remove(0, zeros);
     if (d == QStringLiteral("0"))
         return {};
-    const long long k = n.escala + 4;  // power of ten of the count of ten-thousandths
-    QString inteiros;
-    bool arredondarParaCima = false;
+    const long long k = n.scale + 4;  // power of ten of the count of ten-thousandths
+    QString units;
+    bool roundUp = false;
     if (k >= 0) {
         if (d.size() + k > 19)
-            Invalido(nome, texto);
-        inteiros = d + QString(qsizetype(k), u'0');
+            Invalid(name, text);
+        units = d + QString(qsizetype(k), u'0');
     } else {
-        const long long cortar = -k;
-        if (cortar > d.size())
+        const long long cut = -k;
+        if (cut > d.size())
             return {};
-        inteiros = d.left(d.size() - qsizetype(cortar));
-        const QString resto = d.right(qsizetype(cortar));
-        const QChar primeiro = resto[0];
-        bool alemDaMetade = false;
-        for (qsizetype i = 1; i < resto.size(); ++i)
-            alemDaMetade = alemDaMetade || resto[i] != u'0';
-        if (primeiro > u'5' || (primeiro == u'5' && alemDaMetade))
-            arredondarParaCima = true;
-        else if (primeiro == u'5') {
-            const int ultimo = inteiros.isEmpty() ? 0 : inteiros.back().unicode() - u'0';
-            arredondarParaCima = ultimo % 2 == 1;
+        units = d.left(d.size() - qsizetype(cut));
+        const QString rest = d.right(qsizetype(cut));
+        const QChar first = rest[0];
+        bool pastHalf = false;
+        for (qsizetype i = 1; i < rest.size(); ++i)
+            pastHalf = pastHalf || rest[i] != u'0';
+        if (first > u'5' || (first == u'5' && pastHalf))
+            roundUp = true;
+        else if (first == u'5') {
+            const int last = units.isEmpty() ? 0 : units.back().unicode() - u'0';
+            roundUp = last % 2 == 1;
         }
-        if (inteiros.isEmpty())
-            inteiros = QStringLiteral("0");
+        if (units.isEmpty())
+            units = QStringLiteral("0");
     }
-    if (inteiros.size() > 19)
-        Invalido(nome, texto);
+    if (units.size() > 19)
+        Invalid(name, text);
     bool ok = false;
-    unsigned long long bruto = inteiros.toULongLong(&ok);
-    if (!ok || bruto + (arredondarParaCima ? 1 : 0) > (unsigned long long)std::numeric_limits<std::int64_t>::max())
-        Invalido(nome, texto);
-    return Decimal::FromRaw(std::int64_t(bruto + (arredondarParaCima ? 1 : 0)));
+    unsigned long long raw = units.toULongLong(&ok);
+    if (!ok || raw + (roundUp ? 1 : 0) > (unsigned long long)std::numeric_limits<std::int64_t>::max())
+        Invalid(name, text);
+    return Decimal::FromRaw(std::int64_t(raw + (roundUp ? 1 : 0)));
 }
 
-double ConverterDouble(const QString& texto, QStringView nome)
+double ToDouble(const QString& text, QStringView name)
 {
-    Numero n;
-    if (!AnalisarNumero(texto, n))
-        Invalido(nome, texto);
-    const QString s = n.digitos + u'e' + QString::number(n.escala);
+    Number n;
+    if (!SplitNumber(text, n))
+        Invalid(name, text);
+    const QString s = n.digits + u'e' + QString::number(n.scale);
     bool ok = false;
     const double v = s.toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        Invalido(nome, texto);
+        Invalid(name, text);
     return v;
 }
 
 // Characters `inicio` (1-based) for `tamanho`, which must all be digits.
-int Parte(const QString& texto, qsizetype inicio, qsizetype tamanho, QStringView nome)
+int DigitsAt(const QString& text, qsizetype start, qsizetype length, QStringView name)
 {
-    const QString p = texto.mid(inicio - 1, tamanho);
-    if (p.size() != tamanho)
-        Invalido(nome, texto);
+    const QString p = text.mid(start - 1, length);
+    if (p.size() != length)
+        Invalid(name, text);
     int v = 0;
     for (QChar c : p) {
-        if (!EhDigito(c))
-            Invalido(nome, texto);
+        if (!IsDigit(c))
+            Invalid(name, text);
         v = v * 10 + (c.unicode() - u'0');
     }
     return v;
 }
 
-TDateTime ConverterData(const QString& texto, QStringView nome)
+TDateTime ToDate(const QString& text, QStringView name)
 {
-    if (texto.isEmpty())
+    if (text.isEmpty())
         return {};
     TDateTime d;
-    if (!TryEncodeDate(Parte(texto, 1, 4, nome), Parte(texto, 6, 2, nome), Parte(texto, 9, 2, nome), d))
-        Invalido(nome, texto);
+    if (!TryEncodeDate(DigitsAt(text, 1, 4, name), DigitsAt(text, 6, 2, name), DigitsAt(text, 9, 2, name), d))
+        Invalid(name, text);
     return d;
 }
 
-TDateTime ConverterHoraEm(const QString& texto, qsizetype inicio, QStringView nome)
+TDateTime TimeAt(const QString& text, qsizetype start, QStringView name)
 {
     TDateTime t;
-    if (!TryEncodeTime(Parte(texto, inicio, 2, nome), Parte(texto, inicio + 3, 2, nome),
-                       Parte(texto, inicio + 6, 2, nome), 0, t))
-        Invalido(nome, texto);
+    if (!TryEncodeTime(DigitsAt(text, start, 2, name), DigitsAt(text, start + 3, 2, name),
+                       DigitsAt(text, start + 6, 2, name), 0, t))
+        Invalid(name, text);
     return t;
 }
 
-TDateTime ConverterDataHora(const QString& texto, QStringView nome)
+TDateTime ToDateTime(const QString& text, QStringView name)
 {
-    if (texto.isEmpty())
+    if (text.isEmpty())
         return {};
-    const TDateTime d = ConverterData(texto, nome);
-    const TDateTime t = ConverterHoraEm(texto, 12, nome);
+    const TDateTime d = ToDate(text, name);
+    const TDateTime t = TimeAt(text, 12, name);
     return TDateTime{d.Value + t.Value};
 }
 
-TDateTime ConverterHora(const QString& texto, QStringView nome)
+TDateTime ToTime(const QString& text, QStringView name)
 {
-    if (texto.isEmpty())
+    if (text.isEmpty())
         return {};
-    return ConverterHoraEm(texto, 1, nome);
+    return TimeAt(text, 1, name);
 }
 
 } // namespace
@@ -240,7 +238,7 @@ TDateTime ConverterHora(const QString& texto, QStringView nome)
 // record lacks reads as empty, and a row's version range keeps it from being
 // read at all in the other versions.
 
-struct LeitorRegistrosTXT {
+struct TxtRecords {
     using Range = schema::Range;
 
     // A field of a record: the row, its source, the way from the record's
@@ -253,12 +251,12 @@ struct LeitorRegistrosTXT {
         QString name;  // layout name as written, for error texts
     };
 
-    struct Registro {
+    struct Record {
         QStringList ids;
         Range range;
-        std::function<void*(TNFe&)> alvo;
+        std::function<void*(TNFe&)> target;
         std::vector<RecordField> fields;
-        std::function<void(void*)> depois;
+        std::function<void(void*)> after;
     };
 
     static void Collect(std::span<const schema::Field> rows, std::string_view id,
@@ -287,93 +285,93 @@ struct LeitorRegistrosTXT {
         void* m = f.row->member(g);
         const QStringView n = f.name;
         switch (f.row->ReadAsFor(f.source->readAs)) {
-        case ReadAs::Text: *static_cast<QString*>(m) = ConverterTexto(t); break;
+        case ReadAs::Text: *static_cast<QString*>(m) = ToText(t); break;
         case ReadAs::RawText: *static_cast<QString*>(m) = t; break;
-        case ReadAs::Int: *static_cast<int*>(m) = ConverterInteiro<int>(t, n); break;
-        case ReadAs::Decimal: *static_cast<Decimal*>(m) = ConverterDecimal(t, n); break;
-        case ReadAs::Double: *static_cast<double*>(m) = ConverterDouble(t, n); break;
-        case ReadAs::Date: *static_cast<TDateTime*>(m) = ConverterData(t, n); break;
-        case ReadAs::DateTime: *static_cast<TDateTime*>(m) = ConverterDataHora(t, n); break;
-        case ReadAs::Time: *static_cast<TDateTime*>(m) = ConverterHora(t, n); break;
-        case ReadAs::Code: f.row->code->fromText(m, ConverterTexto(t)); break;
+        case ReadAs::Int: *static_cast<int*>(m) = ToInteger<int>(t, n); break;
+        case ReadAs::Decimal: *static_cast<Decimal*>(m) = ToDecimal(t, n); break;
+        case ReadAs::Double: *static_cast<double*>(m) = ToDouble(t, n); break;
+        case ReadAs::Date: *static_cast<TDateTime*>(m) = ToDate(t, n); break;
+        case ReadAs::DateTime: *static_cast<TDateTime*>(m) = ToDateTime(t, n); break;
+        case ReadAs::Time: *static_cast<TDateTime*>(m) = ToTime(t, n); break;
+        case ReadAs::Code: f.row->code->fromText(m, ToText(t)); break;
         case ReadAs::IntAsText:
-            *static_cast<QString*>(m) = QString::number(ConverterInteiro<int>(t, n));
+            *static_cast<QString*>(m) = QString::number(ToInteger<int>(t, n));
             break;
         default: Q_ASSERT(!"a TXT source of an XML-only kind"); break;
         }
     }
 
-    template <class Alvo, class G = std::remove_reference_t<std::invoke_result_t<Alvo&, TNFe&>>>
-    static Registro R(std::initializer_list<const char*> ids, Alvo alvo, std::span<const schema::Field> tabela,
-                      std::type_identity_t<std::function<void(G&)>> depois = {}, Range range = schema::Always)
+    template <class Target, class G = std::remove_reference_t<std::invoke_result_t<Target&, TNFe&>>>
+    static Record R(std::initializer_list<const char*> ids, Target target, std::span<const schema::Field> table,
+                    std::type_identity_t<std::function<void(G&)>> after = {}, Range range = schema::Always)
     {
-        Registro r;
+        Record r;
         for (const char* id : ids)
             r.ids << QString::fromLatin1(id).toUpper();
         r.range = range;
-        r.alvo = [alvo](TNFe& n) -> void* { return &alvo(n); };
+        r.target = [target](TNFe& n) -> void* { return &target(n); };
         std::vector<void* (*)(void*)> path;
-        const QByteArray primeiro = r.ids.first().toLatin1();
-        Collect(tabela, std::string_view(primeiro.constData(), std::size_t(primeiro.size())), path, r.fields);
-        if (depois)
-            r.depois = [depois](void* g) { depois(*static_cast<G*>(g)); };
+        const QByteArray first = r.ids.first().toLatin1();
+        Collect(table, std::string_view(first.constData(), std::size_t(first.size())), path, r.fields);
+        if (after)
+            r.after = [after](void* g) { after(*static_cast<G*>(g)); };
         return r;
     }
 
-    static void Ler(const Registro& r, TNFeRTXT& leitor, TNFe& nfe)
+    static void Read(const Record& r, TNFeRTXT& reader, TNFe& nfe)
     {
-        void* g = r.alvo(nfe);
+        void* g = r.target(nfe);
         for (const RecordField& f : r.fields)
-            if (f.source->range.Contains(leitor.FVersao))
-                Store(f, g, leitor.TextoCampo(f.tag));
-        if (r.depois)
-            r.depois(g);
+            if (f.source->range.Contains(reader.version_))
+                Store(f, g, reader.fieldText(f.tag));
+        if (r.after)
+            r.after(g);
     }
 
     // The last entry of a list; a record that needs one before any exists is an error.
     template <class T>
-    static T& Ultimo(Collection<T>& lista, const char* registroQueAbre)
+    static T& LastOf(Collection<T>& list, const char* openingRecord)
     {
-        if (lista.IsEmpty())
+        if (list.IsEmpty())
             throw VerixaError(QStringLiteral("Erro ao ler o registro %1: falta o registro %2 que o antecede.")
-                                  .arg(Atual(), QString::fromLatin1(registroQueAbre)));
-        return lista.Last();
+                                  .arg(Current(), QString::fromLatin1(openingRecord)));
+        return list.Last();
     }
 
     // The identifier being read, for the error above (reading is single-threaded per reader).
-    static QString& Atual()
+    static QString& Current()
     {
         thread_local QString id;
         return id;
     }
 
-    static TDetCollectionItem& Item(TNFe& n) { return Ultimo(n.Det, "H"); }
+    static TDetCollectionItem& Item(TNFe& n) { return LastOf(n.Det, "H"); }
     static TProd& Prod(TNFe& n) { return Item(n).Prod; }
 
-    static std::vector<Registro> Tabela();
+    static std::vector<Record> Table();
 };
 
-std::vector<LeitorRegistrosTXT::Registro> LeitorRegistrosTXT::Tabela()
+std::vector<TxtRecords::Record> TxtRecords::Table()
 {
     using NF = TNFe;
     using namespace schema;
-    std::vector<Registro> t;
+    std::vector<Record> t;
 
     // ---- identification and references
     t.push_back(R({"B"}, [](NF& n) -> TIde& { return n.Ide; }, kIde));
-    auto novaRef = [](NF& n) -> TNFrefCollectionItem& { return n.Ide.NFref.New(); };
-    auto refNFP = [](NF& n) -> TRefNFP& { return Ultimo(n.Ide.NFref, "BA10").RefNFP; };
-    t.push_back(R({"BA02", "B13"}, novaRef, kNFref));
-    t.push_back(R({"BA03", "B14"}, novaRef, kNFref));
-    t.push_back(R({"BA10", "B20A"}, novaRef, kNFref));
+    auto newRef = [](NF& n) -> TNFrefCollectionItem& { return n.Ide.NFref.New(); };
+    auto refNFP = [](NF& n) -> TRefNFP& { return LastOf(n.Ide.NFref, "BA10").RefNFP; };
+    t.push_back(R({"BA02", "B13"}, newRef, kNFref));
+    t.push_back(R({"BA03", "B14"}, newRef, kNFref));
+    t.push_back(R({"BA10", "B20A"}, newRef, kNFref));
     t.push_back(R({"BA13", "B20D"}, refNFP, kRefNFP));
     t.push_back(R({"BA14", "B20E"}, refNFP, kRefNFP));
-    t.push_back(R({"B20I"}, novaRef, kNFref));
-    t.push_back(R({"BA20", "B20J"}, novaRef, kNFref));
+    t.push_back(R({"B20I"}, newRef, kNFref));
+    t.push_back(R({"BA20", "B20J"}, newRef, kNFref));
 
     // ---- parties
-    auto emitente = [](NF& n) -> TEmit& { return n.Emit; };
-    for (const char* id : {"C", "C02", "C02A"}) t.push_back(R({id}, emitente, kEmit));
+    auto emitter = [](NF& n) -> TEmit& { return n.Emit; };
+    for (const char* id : {"C", "C02", "C02A"}) t.push_back(R({id}, emitter, kEmit));
     t.push_back(R({"C05"}, [](NF& n) -> TEnderecoNFe& { return n.Emit.EnderEmit; }, kEndereco));
     t.push_back(R({"D"}, [](NF& n) -> TAvulsa& { return n.Avulsa; }, kAvulsa));
     auto dest = [](NF& n) -> TDest& { return n.Dest; };
@@ -383,9 +381,9 @@ std::vector<LeitorRegistrosTXT::Registro> LeitorRegistrosTXT::Tabela()
     auto entrega = [](NF& n) -> TLocalNFe& { return n.Entrega; };
     for (const char* id : {"F", "F02", "F02A", "F02B"}) t.push_back(R({id}, retirada, kLocal));
     for (const char* id : {"G", "G02", "G02A", "G02B"}) t.push_back(R({id}, entrega, kLocal));
-    auto novoAut = [](NF& n) -> TautXMLCollectionItem& { return n.autXML.New(); };
-    t.push_back(R({"GA02"}, novoAut, kAutXML));
-    t.push_back(R({"GA03"}, novoAut, kAutXML));
+    auto newAut = [](NF& n) -> TautXMLCollectionItem& { return n.autXML.New(); };
+    t.push_back(R({"GA02"}, newAut, kAutXML));
+    t.push_back(R({"GA03"}, newAut, kAutXML));
 
     // ---- items: product
     // The item number is the item's position, whatever the file says.
@@ -397,9 +395,9 @@ std::vector<LeitorRegistrosTXT::Registro> LeitorRegistrosTXT::Tabela()
     for (const char* id : {"I", "I05C", "LB"}) t.push_back(R({id}, &Prod, kProd));
     t.push_back(R({"I05A"}, [](NF& n) -> TNVECollectionItem& { return Prod(n).NVE.New(); }, kNVE));
     t.push_back(R({"I18"}, [](NF& n) -> TDICollectionItem& { return Prod(n).DI.New(); }, kDI));
-    t.push_back(R({"I25"}, [](NF& n) -> TAdiCollectionItem& { return Ultimo(Prod(n).DI, "I18").adi.New(); }, kAdi));
+    t.push_back(R({"I25"}, [](NF& n) -> TAdiCollectionItem& { return LastOf(Prod(n).DI, "I18").adi.New(); }, kAdi));
     t.push_back(R({"I50"}, [](NF& n) -> TdetExportCollectionItem& { return Prod(n).detExport.New(); }, kDetExport));
-    t.push_back(R({"I52"}, [](NF& n) -> TdetExportCollectionItem& { return Ultimo(Prod(n).detExport, "I50"); },
+    t.push_back(R({"I52"}, [](NF& n) -> TdetExportCollectionItem& { return LastOf(Prod(n).detExport, "I50"); },
                   kDetExport));
     t.push_back(R({"I80"}, [](NF& n) -> TrastroCollectionItem& { return Prod(n).rastro.New(); }, kRastro));
     t.push_back(R({"JA", "J"}, [](NF& n) -> TveicProd& { return Prod(n).veicProd; }, kVeicProd));
@@ -458,18 +456,18 @@ std::vector<LeitorRegistrosTXT::Registro> LeitorRegistrosTXT::Tabela()
     t.push_back(R({"X22"}, [](NF& n) -> TveicTransp& { return n.Transp.Reboque.New(); }, kVeicTransp));
     t.push_back(R({"X26"}, [](NF& n) -> TVolCollectionItem& { return n.Transp.Vol.New(); }, kVol));
     t.push_back(R({"X33"}, [](NF& n) -> TLacresCollectionItem& {
-        return Ultimo(n.Transp.Vol, "X26").Lacres.New();
+        return LastOf(n.Transp.Vol, "X26").Lacres.New();
     }, kLacres));
 
     // ---- billing and payment
     t.push_back(R({"Y02"}, [](NF& n) -> TFat& { return n.Cobr.Fat; }, kFat));
     t.push_back(R({"Y07"}, [](NF& n) -> TDupCollectionItem& { return n.Cobr.Dup.New(); }, kDup));
-    auto novoPag = [](NF& n) -> TpagCollectionItem& { return n.pag.New(); };
+    auto newPag = [](NF& n) -> TpagCollectionItem& { return n.pag.New(); };
     // Before 4.00 one YA record is one payment with its card; from 4.00 on YA only opens the group.
-    t.push_back(R({"YA"}, novoPag, kPag, {}, Before400));
-    t.push_back(R({"YA01"}, novoPag, kPag));
+    t.push_back(R({"YA"}, newPag, kPag, {}, Before400));
+    t.push_back(R({"YA01"}, newPag, kPag));
     t.push_back(R({"YA04"}, [](NF& n) -> TpagCollectionItem& {
-        TpagCollectionItem& p = Ultimo(n.pag, "YA01");
+        TpagCollectionItem& p = LastOf(n.pag, "YA01");
         p.tpIntegra = TextToMember<TtpIntegra>(u"1");
         return p;
     }, kPag));
@@ -493,55 +491,55 @@ std::vector<LeitorRegistrosTXT::Registro> LeitorRegistrosTXT::Tabela()
 namespace {
 
 // The record table indexed by identifier; built once, shared read-only.
-const QHash<QString, const LeitorRegistrosTXT::Registro*>& IndiceRegistros()
+const QHash<QString, const TxtRecords::Record*>& RecordIndex()
 {
-    static const std::vector<LeitorRegistrosTXT::Registro> tabela = LeitorRegistrosTXT::Tabela();
-    static const QHash<QString, const LeitorRegistrosTXT::Registro*> indice = [] {
-        QHash<QString, const LeitorRegistrosTXT::Registro*> h;
-        for (const auto& r : tabela)
+    static const std::vector<TxtRecords::Record> table = TxtRecords::Table();
+    static const QHash<QString, const TxtRecords::Record*> index = [] {
+        QHash<QString, const TxtRecords::Record*> h;
+        for (const auto& r : table)
             for (const QString& id : r.ids) {
                 Q_ASSERT(!h.contains(id));
                 h.insert(id, &r);
             }
         return h;
     }();
-    return indice;
+    return index;
 }
 
-QStringList DividirLinhas(const QString& texto)
+QStringList SplitLines(const QString& text)
 {
-    QStringList linhas;
-    qsizetype inicio = 0;
-    const qsizetype n = texto.size();
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = texto[i];
+        const QChar c = text[i];
         if (c == u'\r' || c == u'\n') {
-            linhas.append(texto.mid(inicio, i - inicio));
-            if (c == u'\r' && i + 1 < n && texto[i + 1] == u'\n')
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                 ++i;
-            inicio = i + 1;
+            start = i + 1;
         }
     }
-    if (inicio < n)
-        linhas.append(texto.mid(inicio));
-    return linhas;
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
 }
 
-int NumeroDaVersao(const QString& versao)
+int VersionNumber(const QString& version)
 {
-    if (versao == QStringLiteral("1.10")) return 110;
-    if (versao == QStringLiteral("2.00")) return 200;
-    if (versao == QStringLiteral("3.10")) return 310;
+    if (version == QStringLiteral("1.10")) return 110;
+    if (version == QStringLiteral("2.00")) return 200;
+    if (version == QStringLiteral("3.10")) return 310;
     return 400;
 }
 
 } // namespace
 
-TNFeRTXT::TNFeRTXT(TNFe& nfe) : FNFe(nfe) {}
+TNFeRTXT::TNFeRTXT(TNFe& nfe) : nfe_(nfe) {}
 
 TNFeRTXT::~TNFeRTXT() = default;
 
-QString TNFeRTXT::DecodificarTexto(QByteArrayView bytes)
+QString TNFeRTXT::DecodeText(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.sliced(3));
@@ -561,103 +559,99 @@ QString TNFeRTXT::DecodificarTexto(QByteArrayView bytes)
     return DecodeCp1252(bytes);
 }
 
-bool TNFeRTXT::CarregarArquivo(const QString& CaminhoArquivo)
+bool TNFeRTXT::LoadFile(const QString& path)
 {
-    FConteudoArquivo.clear();
-    QFileInfo info(CaminhoArquivo);
-    if (CaminhoArquivo.isEmpty() || !info.exists())
+    lines_.clear();
+    QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
         return false;
-    QFile f(CaminhoArquivo);
+    QFile f(path);
     if (info.isDir() || !f.open(QIODevice::ReadOnly))
-        throw VerixaError(QStringLiteral("Não foi possível abrir o arquivo ") + CaminhoArquivo);
-    CarregarConteudo(f.readAll());
+        throw VerixaError(QStringLiteral("Não foi possível abrir o arquivo ") + path);
+    LoadBytes(f.readAll());
     return true;
 }
 
-void TNFeRTXT::CarregarConteudo(QByteArrayView bytes)
+void TNFeRTXT::LoadBytes(QByteArrayView bytes)
 {
-    FConteudoArquivo = DividirLinhas(DecodificarTexto(bytes));
+    lines_ = SplitLines(DecodeText(bytes));
 }
 
-bool TNFeRTXT::EhArquivoTXT(QString& versao) const
+bool TNFeRTXT::isTxtInvoice(QString& version) const
 {
-    if (FConteudoArquivo.isEmpty())
+    if (lines_.isEmpty())
         return false;
-    const QString& cabecalho = FConteudoArquivo[0];
-    if (!cabecalho.startsWith(QStringLiteral("NOTAFISCAL")) &&
-        !cabecalho.startsWith(QStringLiteral("NOTA FISCAL")) &&
-        !cabecalho.contains(QStringLiteral("NOTAFISCAL|")))
+    const QString& header = lines_[0];
+    if (!header.startsWith(QStringLiteral("NOTAFISCAL")) &&
+        !header.startsWith(QStringLiteral("NOTA FISCAL")) &&
+        !header.contains(QStringLiteral("NOTAFISCAL|")))
         return false;
-    if (FConteudoArquivo.size() < 2)
+    if (lines_.size() < 2)
         throw VerixaError(QStringLiteral("Arquivo TXT de NF-e inválido: falta o registro A na linha 2."));
-    versao = FConteudoArquivo[1].mid(2, 4);
-    return QStringLiteral("|1.10|2.00|3.10|4.00|").contains(u'|' + versao + u'|');
+    version = lines_[1].mid(2, 4);
+    return QStringLiteral("|1.10|2.00|3.10|4.00|").contains(u'|' + version + u'|');
 }
 
-bool TNFeRTXT::LerTxt()
+bool TNFeRTXT::Read()
 {
-    QString versao;
-    if (!EhArquivoTXT(versao))
+    QString version;
+    if (!isTxtInvoice(version))
         return false;
 
-    FLayout = TLayoutTXT::DaVersao(versao);
-    FVersao = NumeroDaVersao(versao);
-    FLayoutArquivoTXT.clear();
-    for (const QString& linha : FLayout->Linhas())
-        FLayoutArquivoTXT.append(kMarcador + linha.mid(linha.indexOf(u'>') + 1).trimmed());
+    layout_ = TLayoutTXT::ForVersion(version);
+    version_ = VersionNumber(version);
 
     // The identifier runs to the end of record A; a closing "|" is not part of it.
-    QString id = FConteudoArquivo[1].mid(7);
+    QString id = lines_[1].mid(7);
     if (id.endsWith(u'|'))
         id.chop(1);
-    FNFe.infNFe.ID = id;
+    nfe_.infNFe.ID = id;
 
-    for (QString& linha : FConteudoArquivo)
-        linha = kMarcador + linha + u'|';
+    for (QString& line : lines_)
+        line = kMarker + line + u'|';
 
-    FNFe.infNFe.Versao = versao.toDouble();
+    nfe_.infNFe.Versao = version.toDouble();
 
-    for (qsizetype i = 1; i < FConteudoArquivo.size(); ++i)
-        LerRegistro(FConteudoArquivo[i]);
+    for (qsizetype i = 1; i < lines_.size(); ++i)
+        readRecord(lines_[i]);
     return true;
 }
 
-void TNFeRTXT::LerRegistro(const QString& Registro)
+void TNFeRTXT::readRecord(const QString& line)
 {
-    FRegistro = Registro;
-    FID = Registro.mid(1, Registro.indexOf(u'|') - 1).toUpper();
-    if (FID.isEmpty())
+    id_ = line.mid(1, line.indexOf(u'|') - 1).toUpper();
+    if (id_.isEmpty())
         return;
-    const auto& indice = IndiceRegistros();
-    const auto it = indice.constFind(FID);
-    if (it == indice.cend() || !(*it)->range.Contains(FVersao))
+    const auto& index = RecordIndex();
+    const auto it = index.constFind(id_);
+    if (it == index.cend() || !(*it)->range.Contains(version_))
         return;
-    FRegistroLayout = FLayout->Registro(FID);
-    FCampos = Registro.split(u'|');
-    LeitorRegistrosTXT::Atual() = FID;
-    LeitorRegistrosTXT::Ler(**it, *this, FNFe);
+    recordLayout_ = layout_->Record(id_);
+    fields_ = line.split(u'|');
+    TxtRecords::Current() = id_;
+    TxtRecords::Read(**it, *this, nfe_);
 }
 
-int TNFeRTXT::LocalizarPosicaoTAG(QStringView TAG) const
+int TNFeRTXT::fieldPosition(QStringView tag) const
 {
-    return FRegistroLayout ? FRegistroLayout->Posicao(TAG) : 0;
+    return recordLayout_ ? recordLayout_->Position(tag) : 0;
 }
 
-QString TNFeRTXT::RetornarConteudoTag(QStringView TAG) const
+QString TNFeRTXT::rawField(QStringView tag) const
 {
-    const int n = LocalizarPosicaoTAG(TAG);
+    const int n = fieldPosition(tag);
     // Position 0 gives the marker and the identifier, which reads as empty.
-    return n < FCampos.size() ? FCampos[n] : QString();
+    return n < fields_.size() ? fields_[n] : QString();
 }
 
-QString TNFeRTXT::TextoCampo(QStringView TAG) const
+QString TNFeRTXT::fieldText(QStringView tag) const
 {
-    QString t = RetornarConteudoTag(TAG);
+    QString t = rawField(tag);
     qsizetype i = 0;
     while (i < t.size() && t[i] <= u' ')
         ++i;
     t.remove(0, i);
-    if (t.startsWith(kMarcador))
+    if (t.startsWith(kMarker))
         t.clear();
     return t;
 }

@@ -4,17 +4,16 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <cstdint>
 
 struct TNFe;
 class TLayoutTXT;
-struct TRegistroLayoutTXT;
+struct TTxtRecordLayout;
 
 // Reader of an invoice written in the pipe-separated TXT layout of NF-e, layout
 // versions 1.10, 2.00, 3.10 and 4.00, into one invoice document.
 //
 // The reader fills the document it is created on and does not own it. Use:
-// create it on a fresh document, CarregarArquivo, LerTxt, discard it. LerTxt
+// create it on a fresh document, LoadFile or LoadBytes, Read, discard it. Read
 // returns false, leaving the document untouched, for anything that is not a
 // TXT invoice (an XML file is declined at its first line), so every invoice
 // file can be offered to this reader first.
@@ -39,57 +38,41 @@ public:
 
     // Loads the lines of the file. Returns false, with no lines, when the file
     // does not exist; throws VerixaError when it exists but cannot be read.
-    bool CarregarArquivo(const QString& CaminhoArquivo);
-    // Loads the lines from the bytes of a file (as CarregarArquivo does).
-    void CarregarConteudo(QByteArrayView bytes);
+    bool LoadFile(const QString& path);
+    // Loads the lines from the bytes of a file (as LoadFile does).
+    void LoadBytes(QByteArrayView bytes);
 
     // False when the loaded lines are not a TXT invoice; otherwise reads every
     // record into the document and returns true.
-    bool LerTxt();
+    bool Read();
 
-    const QStringList& ConteudoArquivo() const { return FConteudoArquivo; }
-    const QStringList& LayoutArquivoTXT() const { return FLayoutArquivoTXT; }
+    const QStringList& Lines() const { return lines_; }
 
     // The text of a file's bytes: a byte-order mark (UTF-8, UTF-16 LE or BE)
     // selects the encoding; without one, bytes that form valid UTF-8 are read
     // as UTF-8 and anything else in the Windows code page 1252.
-    static QString DecodificarTexto(QByteArrayView bytes);
-
-    // Value kinds of a field (LerCampo).
-    enum class Tipo : std::uint8_t {
-        Texto,       // field-text decoded, then trimmed
-        TextoOrig,   // as it stands after the leading blanks
-        Inteiro,     // digits only, 32 bits
-        Inteiro64,   // digits only, 64 bits
-        Decimal,     // "." and "," as separator; fixed point of four places
-        Double,      // the same number as floating point
-        Data,        // AAAA-MM-DD
-        DataHora,    // AAAA-MM-DDThh:mm:ss, a time-zone suffix ignored
-        Hora,        // hh:mm:ss
-    };
+    static QString DecodeText(QByteArrayView bytes);
 
 private:
-    friend struct LeitorRegistrosTXT;
+    friend struct TxtRecords;
 
-    bool EhArquivoTXT(QString& versao) const;
-    void LerRegistro(const QString& Registro);
-    // Raw text of field TAG of the current record.
-    QString RetornarConteudoTag(QStringView TAG) const;
-    // Position of field TAG (upper case) in the current record's layout; 0 when
+    bool isTxtInvoice(QString& version) const;
+    void readRecord(const QString& line);
+    // Raw text of field `tag` of the current record.
+    QString rawField(QStringView tag) const;
+    // Position of field `tag` (upper case) in the current record's layout; 0 when
     // the record or the field is not in the layout.
-    int LocalizarPosicaoTAG(QStringView TAG) const;
-    // The text of field TAG after the leading blanks; empty for a field the
+    int fieldPosition(QStringView tag) const;
+    // The text of field `tag` after the leading blanks; empty for a field the
     // layout does not have.
-    QString TextoCampo(QStringView TAG) const;
+    QString fieldText(QStringView tag) const;
 
-    TNFe& FNFe;
-    QStringList FConteudoArquivo;
-    QStringList FLayoutArquivoTXT;
-    QString FRegistro;
-    QString FID;
+    TNFe& nfe_;
+    QStringList lines_;
+    QString id_;
 
-    const TLayoutTXT* FLayout = nullptr;
-    const TRegistroLayoutTXT* FRegistroLayout = nullptr;
-    QStringList FCampos;  // the current record split at "|"; entry 0 is the marker and identifier
-    int FVersao = 0;      // 110, 200, 310 or 400
+    const TLayoutTXT* layout_ = nullptr;
+    const TTxtRecordLayout* recordLayout_ = nullptr;
+    QStringList fields_;  // the current record split at "|"; entry 0 is the marker and identifier
+    int version_ = 0;      // 110, 200, 310 or 400
 };

@@ -315,13 +315,13 @@ QByteArray NotaFiscal::XMLOriginal() const
     return utf8;
 }
 
-bool NotaFiscal::LerXML(const QString& texto) { return LerXML(QByteArrayView(EncodeCp1252(texto))); }
+bool NotaFiscal::ReadXml(const QString& texto) { return ReadXml(QByteArrayView(EncodeCp1252(texto))); }
 
-bool NotaFiscal::LerXML(QByteArrayView texto)
+bool NotaFiscal::ReadXml(QByteArrayView texto)
 {
     original_ = texto.toByteArray();
     NFeR.Leitor.SetArquivo(notasfiscais::ReaderText(original_));
-    return NFeR.LerXml();
+    return NFeR.Read();
 }
 
 void TNotasFiscais::Clear() { items_.clear(); }
@@ -350,7 +350,7 @@ bool TNotasFiscais::LoadFromBytes(QByteArray texto, bool /*gerarXML*/)
 {
     // Regenerating the XML is never asked for in this system; the flag is accepted and ignored.
     texto = notasfiscais::DecodedText(std::move(texto));
-    for (QByteArrayView doc : notasfiscais::SplitDocuments(texto)) Add().LerXML(doc);
+    for (QByteArrayView doc : notasfiscais::SplitDocuments(texto)) Add().ReadXml(doc);
     return Count() > 0;
 }
 

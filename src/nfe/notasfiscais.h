@@ -20,14 +20,14 @@ public:
     TNFeR NFeR{NFe};  // reads into NFe
     QString NomeArq;  // the file the document came from (LoadFromFile only)
 
-    // The document's XML as handed to LerXML, in UTF-8, with a UTF-8
+    // The document's XML as handed to ReadXml, in UTF-8, with a UTF-8
     // declaration in front when it had none.
     QByteArray XMLOriginal() const;
 
     // Prepares one document's text (code page, entities, default namespace)
     // and reads it. Returns true or throws VerixaError.
-    bool LerXML(QByteArrayView texto);
-    bool LerXML(const QString& texto);
+    bool ReadXml(QByteArrayView texto);
+    bool ReadXml(const QString& texto);
 
 private:
     QByteArray original_;  // reading code page
@@ -74,7 +74,7 @@ QByteArray WithDeclaration(QByteArray bytes);
 // LoadFromBytes's first step: a text that declares UTF-8 in its first 50
 // characters decoded to the code page, its first declaration removed.
 QByteArray DecodedText(QByteArray texto);
-// The text a document's reader searches (LerXML's preparation of one
+// The text a document's reader searches (ReadXml's preparation of one
 // document cut by SplitDocuments).
 QByteArray ReaderText(const QByteArray& documento);
 // UTF-8 bytes to the reading code page (characters it lacks become '?', a

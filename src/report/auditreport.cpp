@@ -1,6 +1,5 @@
 #include "auditreport.h"
 
-#include "audit/auditview.h"
 #include "audit/nfceaudit.h"
 #include "base/brformat.h"
 #include "base/stringgrid.h"
@@ -227,8 +226,9 @@ void drawChart(QPainter& p, const QRectF& area, const QDate& from, const QDate& 
 }
 
 void AuditReport::Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit,
-                        const IAuditView& view, const std::vector<TAuditFinding>& findings)
+                        const std::vector<TAuditFinding>& findings)
 {
+    const TAuditFigures& figures = audit.Figures();
     const TStringGrid& listing = audit.Listing();
     const TStringGrid& comparison = audit.Comparison();
     const QDate from = QDate::fromString(header.periodStart, QStringLiteral("dd/MM/yyyy"));
@@ -266,24 +266,26 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
             file5102 += CellAmount(listing.Cell(10, row));
             file5405 += CellAmount(listing.Cell(12, row));
         }
-        const Decimal bookTotal = CellAmount(view.Label(QStringLiteral("Label15")));
-        const Decimal fileTotal = CellAmount(view.Label(QStringLiteral("Label18")));
+        const TAuditFigures::Summary summary = figures.summary.value_or(TAuditFigures::Summary{});
+        const Decimal bookTotal = summary.bookTotal.Round(2);
+        const Decimal fileTotal = summary.filesTotal.Round(2);
         pages.Title(QStringLiteral("Resumo"));
         pages.Pair(QStringLiteral("Total do livro de saída (com XML):"), BrFormat::AmountGrouped(bookTotal));
         pages.Pair(QStringLiteral("Total dos XML correspondentes:"), BrFormat::AmountGrouped(fileTotal));
         pages.Pair(QStringLiteral("Diferença livro - XML:"), BrFormat::AmountGrouped(bookTotal - fileTotal));
-        pages.Pair(QStringLiteral("Total de todos os XML da pasta:"), view.Label(QStringLiteral("LBTotNFCe")));
+        pages.Pair(QStringLiteral("Total de todos os XML da pasta:"), BrFormat::Amount(figures.listedTotal));
         pages.Pair(QStringLiteral("CFOP 5102 - livro / XML:"),
                    BrFormat::AmountGrouped(book5102) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(file5102));
         pages.Pair(QStringLiteral("CFOP 5405 - livro / XML:"),
                    BrFormat::AmountGrouped(book5405) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(file5405));
         pages.Pair(QStringLiteral("Descontos - livro / rateio / XML:"),
-                   view.Label(QStringLiteral("Label3")) + QStringLiteral("  /  ") + view.Label(QStringLiteral("Label22"))
-                       + QStringLiteral("  /  ") + view.Label(QStringLiteral("Lbdesc")));
+                   BrFormat::Amount(figures.bookDiscount) + QStringLiteral("  /  ")
+                       + BrFormat::Amount(figures.bookDiscountShare) + QStringLiteral("  /  ")
+                       + BrFormat::AmountGrouped(figures.listedDiscount));
         pages.Pair(QStringLiteral("Registros - livro / XML / diferença:"),
-                   view.Label(QStringLiteral("LBContBD")) + QStringLiteral("  /  ") + view.Label(QStringLiteral("LBContXML"))
-                       + QStringLiteral("  /  ") + view.Label(QStringLiteral("LBContDif")));
-        pages.Pair(QStringLiteral("Total geral do terminal no banco:"), view.Label(QStringLiteral("LBToltalNFCe")));
+                   BrFormat::Count(figures.bookCount) + QStringLiteral("  /  ") + BrFormat::Count(figures.listedCount)
+                       + QStringLiteral("  /  ") + BrFormat::Count(figures.countDifference));
+        pages.Pair(QStringLiteral("Total geral do terminal no banco:"), BrFormat::Amount(figures.generalTotal));
         pages.Pair(QStringLiteral("Achados:"), QString::number(findings.size()));
 
         // Daily totals.

@@ -8,7 +8,6 @@
 #include <QStringView>
 #include <vector>
 
-class IAuditView;
 class TNFCeAudit;
 
 // What the report says about where the audit ran.
@@ -28,13 +27,13 @@ struct TAuditReportHeader {
 // every difference (listing rows "DIF", book rows "<- DIF", sales without a
 // file, files without a sale) and the findings with their explanations.
 //
-// Everything is taken from the audit after a comparison (its grids, the
-// book's sales) and from the labels of its view. Needs a QGuiApplication
+// Everything is taken from the audit after a comparison: its grids, the
+// book's sales and its figures. Needs a QGuiApplication
 // (fonts). The file is written whole or not at all; VerixaError with the
 // text the user sees when it cannot be.
 namespace AuditReport {
 
-void Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit, const IAuditView& view,
+void Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit,
            const std::vector<TAuditFinding>& findings);
 
 // The value of an amount cell or label of the audit, zero when it holds

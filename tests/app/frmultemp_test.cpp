@@ -2,7 +2,7 @@
 // and file dialogs; connections go to Firebird test databases on the loopback
 // server.
 
-#include "app/configpassword.h"
+#include "db/configpassword.h"
 #include "app/frmultemp.h"
 #include "base/paths.h"
 #include "base/uiservices.h"

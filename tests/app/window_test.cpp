@@ -6,6 +6,7 @@
 #include "app/griddelegates.h"
 #include "app/programversion.h"
 #include "app/verixaapplication.h"
+#include "audit/auditfigures.h"
 #include "base/inifile.h"
 #include "base/stringgrid.h"
 #include "base/verixaerror.h"
@@ -164,6 +165,61 @@ TEST(Window, ComparisonGridColours)
             << c.text << " col " << c.column;
         EXPECT_EQ(TComparisonGridDelegate::CellTextColor(c.text, c.header, c.selected, palette), c.textColor)
             << c.text << " col " << c.column;
+    }
+}
+
+// The audit's figures land on the labels of the form, each in its number
+// format (counts plain, the listing's discount and CFOP totals grouped, the
+// other amounts with two decimals and no grouping); the summary panel keeps
+// its form's texts until a comparison reached the output book, and the
+// difference shows only when the totals differ.
+TEST(Window, AuditFiguresLandOnTheirLabels)
+{
+    Frame f;
+    auto amount = [](const char* text) { return Decimal::Parse(QString::fromLatin1(text)).value(); };
+    auto text = [&](const char* name) { return f.window->findChild<QLabel*>(name)->text(); };
+    TAuditFigures figures;
+    figures.listedCount = 304;
+    figures.listedTotal = amount("53629.74");
+    figures.listedDiscount = amount("1069.90");
+    figures.listed5102 = amount("30448.22");
+    figures.listed5405 = amount("23168.325");
+    figures.databaseTotal = amount("53317.30");
+    figures.bookCount = 298;
+    figures.countDifference = -6;
+    figures.bookTotal = amount("52181.29");
+    figures.bookDifference = amount("-13.20");
+    figures.bookDiscount = amount("1064.15");
+    figures.bookDiscountShare = amount("4");
+    figures.generalTotal = amount("52237.34");
+    figures.terminalCount = 1;
+    f.window->ShowAuditFigures(figures);
+    // isHidden: the NFC-e page is not the current tab, so nothing on it is
+    // visible; what matters is whether the label itself is hidden.
+    const std::pair<const char*, const char*> shown[] = {
+        {"LBContXML", "304"},          {"LBTotNFCe", "53629,74"},         {"Lbdesc", "1.069,90"},
+        {"LBTot_5102", "30.448,22"},   {"LBTot_5405", "23.168,33"},       {"LBTotalNFCeBD", "53317,30"},
+        {"LBContBD", "298"},           {"LBContDif", "-6"},               {"LBTotalLivroSaida", "52181,29"},
+        {"LBDifXMLxLivro", "-13,20"},  {"Label3", "1064,15"},             {"Label22", "4,00"},
+        {"LBToltalNFCe", "52237,34"},  {"LBQtde", "1"},
+        {"LBNomeTerminal", "TERMINAL"}, {"Label15", "0,00"},              {"Label18", "0,00"},
+    };
+    for (const auto& [name, expected] : shown) EXPECT_EQ(text(name), expected) << name;
+    EXPECT_TRUE(f.window->Label23->isHidden());
+
+    struct Case {
+        bool differ;
+        const char* difference;  // Label23 once shown
+    } cases[] = {{true, "-13,20"}, {false, "-13,20"}};
+    for (const Case& c : cases) {
+        figures.summary = TAuditFigures::Summary{"CAIXA02", amount("52181.29"), amount("52194.49"), c.differ};
+        f.window->ShowAuditFigures(figures);
+        EXPECT_EQ(text("LBNomeTerminal"), "CAIXA02");
+        EXPECT_EQ(text("Label15"), "52181,29");
+        EXPECT_EQ(text("Label18"), "52194,49");
+        EXPECT_EQ(text("Label23"), c.difference);
+        EXPECT_EQ(f.window->Label23->isHidden(), !c.differ);
+        EXPECT_EQ(f.window->LBDiferencaCaption->isHidden(), !c.differ);
     }
 }
 

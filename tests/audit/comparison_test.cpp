@@ -132,7 +132,7 @@ TEST_F(Comparison, FileByFileMarksEachRowOkOrDif)
     EXPECT_EQ(memo[1], "NFC-e com diferença: 000000003  XML: 50,00  BD: 0,00  Dif50,00");
     EXPECT_EQ(memo[2], QString(61, '_'));
     EXPECT_EQ(memo[3], "Comparado LIVRO DE SAÍDA  x  XML");
-    EXPECT_EQ(view.Label("LBTotalNFCeBD"), "1474,30");
+    EXPECT_EQ(view.Figures().databaseTotal, Amount("1474,30"));
     EXPECT_TRUE(audit.DifferenceFound());
 }
 
@@ -171,7 +171,7 @@ TEST_F(Comparison, FileByFileTakesTheFirstSaleOfTheNumberThatHasAProtocol)
         if (c.vrBd) EXPECT_EQ(g1().Cell(7, i + 1), c.vrBd) << c.num;
     }
     EXPECT_TRUE(g1().Cell(7, 1) == "11,00" || g1().Cell(7, 1) == "12,00") << g1().Cell(7, 1).toStdString();
-    EXPECT_EQ(view.Label("LBTotalNFCeBD"), BrFormat::Amount(total));
+    EXPECT_EQ(view.Figures().databaseTotal, total);
 }
 
 TEST_F(Comparison, OutputBookSetsEachSaleBesideItsFile)
@@ -210,18 +210,18 @@ TEST_F(Comparison, OutputBookSetsEachSaleBesideItsFile)
     EXPECT_EQ(row2(6), QStringList(QList<QString>(18)));
     const QStringList memo = view.Memo();
     EXPECT_TRUE(memo.contains("XML não encontrado:  NFCe:5     Valor: 10,00")) << memo.join("\n").toStdString();
-    EXPECT_EQ(view.Label("LBContBD"), "5");
-    EXPECT_EQ(view.Label("LBContDif"), "1");
-    EXPECT_EQ(view.Label("LBTotalLivroSaida"), "1290,49");   // 1234,50 + 20 + 9 + 26,99
-    EXPECT_EQ(view.Label("Label18"), "1299,49");             // 1234,50 + 30 + 8 + 26,99
-    EXPECT_EQ(view.Label("LBDifXMLxLivro"), "-9,00");
-    EXPECT_EQ(view.Label("Label3"), "1,50");
-    EXPECT_EQ(view.Label("Label22"), "1,00");
-    EXPECT_TRUE(view.Visible("Panel2"));
-    EXPECT_TRUE(view.Visible("Label23"));
-    EXPECT_EQ(view.Label("Label23"), "-9,00");
+    EXPECT_EQ(view.Figures().bookCount, 5);
+    EXPECT_EQ(view.Figures().countDifference, 1);
+    EXPECT_EQ(view.Figures().bookTotal, Amount("1290,49"));             // 1234,50 + 20 + 9 + 26,99
+    EXPECT_EQ(view.Figures().summary->filesTotal, Amount("1299,49"));  // 1234,50 + 30 + 8 + 26,99
+    EXPECT_EQ(view.Figures().bookDifference, Amount("-9,00"));
+    EXPECT_EQ(view.Figures().bookDiscount, Amount("1,50"));
+    EXPECT_EQ(view.Figures().bookDiscountShare, Amount("1,00"));
+    EXPECT_TRUE(view.Figures().summary.has_value());
+    EXPECT_TRUE(view.Figures().summary->differ);
+    EXPECT_EQ(view.Figures().summary->bookTotal - view.Figures().summary->filesTotal, Amount("-9,00"));
     EXPECT_TRUE(memo.contains("NFC-e com diferença:  XML: 1299,49  BD: 1290,49  Dif: -9,00"));
-    EXPECT_EQ(view.Label("LBNomeTerminal"), "CAIXA01");
+    EXPECT_EQ(view.Figures().summary->terminal, "CAIXA01");
 }
 
 // The output book's figures of a sale are those of every authorised sale of
@@ -263,10 +263,10 @@ TEST_F(Comparison, OutputBookSumsTheItemsOfEveryAuthorisedSaleOfTheNumber)
     ASSERT_EQ(g2().RowCount(), 8);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(row2(i + 1).mid(0, 8), expected[i]) << "row " << i + 1;
     EXPECT_EQ(g2().Cell(17, 2), "") << "the file of NFC-e 22 agrees with its sale";
-    EXPECT_EQ(view.Label("LBContBD"), "6");
-    EXPECT_EQ(view.Label("Label3"), "0,60");
-    EXPECT_EQ(view.Label("Label22"), "0,30");
-    EXPECT_EQ(view.Label("LBTotalLivroSaida"), "8,00");
+    EXPECT_EQ(view.Figures().bookCount, 6);
+    EXPECT_EQ(view.Figures().bookDiscount, Amount("0,60"));
+    EXPECT_EQ(view.Figures().bookDiscountShare, Amount("0,30"));
+    EXPECT_EQ(view.Figures().bookTotal, Amount("8,00"));
     const QStringList memo = view.Memo();
     for (const char* line : {"XML não encontrado:  NFCe:21     Valor: 10,00", "XML não encontrado:  NFCe:23     Valor: 0,00",
                              "XML não encontrado:  NFCe:24     Valor: 4,00", "XML não encontrado:  NFCe:25     Valor: 6,00",
@@ -284,15 +284,15 @@ TEST_F(Comparison, TotalsCountOnlyAuthorisedSalesOfThePeriod)
     sale({6, "320.00", {{"5102", "1", "320.00"}}, "2026-11-10 10:00:00", 0, 0, "N", false});    // no protocol
     file(doc(1, "10.00", {{"5102", "10.00", ""}}));
     ASSERT_TRUE(run());
-    EXPECT_EQ(view.Label("LBToltalNFCe"), "30,00");
-    EXPECT_EQ(view.Label("LBQtde"), "1");
-    EXPECT_EQ(view.Label("LBContBD"), "1") << "the output book leaves out the sale without its customer";
+    EXPECT_EQ(view.Figures().generalTotal, Amount("30,00"));
+    EXPECT_EQ(view.Figures().terminalCount, 1);
+    EXPECT_EQ(view.Figures().bookCount, 1) << "the output book leaves out the sale without its customer";
     const QStringList memo = view.Memo();
     ASSERT_GE(memo.size(), 2);
     EXPECT_EQ(memo[memo.size() - 2], "Encontrado..........: 1 terminal NFC-e");
     EXPECT_EQ(memo.last(), "Valor total da NFC-e.: 30,00");
     EXPECT_FALSE(audit.DifferenceFound());
-    EXPECT_FALSE(view.Visible("Label23"));
+    EXPECT_FALSE(view.Figures().summary->differ);
 }
 
 TEST_F(Comparison, EarlyExitsShowTheirMessage)
@@ -328,7 +328,7 @@ TEST_F(Comparison, SecondRunReplacesTheFirst)
     file(doc(1, "10.00", {{"5102", "10.00", ""}}));
     file(doc(2, "25.00", {{"5102", "25.00", ""}}));
     ASSERT_TRUE(run());
-    EXPECT_TRUE(view.Visible("Label23"));
+    EXPECT_TRUE(view.Figures().summary->differ);
     EXPECT_TRUE(audit.DifferenceFound());
 
     QFile::remove(dir.filePath("0002.xml"));
@@ -339,7 +339,7 @@ TEST_F(Comparison, SecondRunReplacesTheFirst)
     EXPECT_EQ(g2().Cell(0, 0), "NFCe BD");
     EXPECT_EQ(g2().Cell(0, 1), "1");
     EXPECT_EQ(g2().Cell(0, 2), "");
-    EXPECT_FALSE(view.Visible("Label23"));
+    EXPECT_FALSE(view.Figures().summary->differ);
     EXPECT_FALSE(audit.DifferenceFound());
     EXPECT_EQ(view.Memo().first(), "Comparado LIVRO DE SAÍDA  x  XML");
 }
@@ -373,15 +373,15 @@ TEST_F(Comparison, AnotherTerminalIsAnotherDatabase)
 
     ASSERT_TRUE(run());
     EXPECT_EQ(g1().Cell(6, 1), "OK");
-    EXPECT_EQ(view.Label("LBToltalNFCe"), "10,00");
+    EXPECT_EQ(view.Figures().generalTotal, Amount("10,00"));
 
     TAuditRequest r = request();
     r.terminal = TAuditTerminal{"CAIXA02", other->Name()};
     ASSERT_TRUE(run(r));
     EXPECT_EQ(g1().Cell(6, 1), "DIF");
     EXPECT_EQ(g1().Cell(7, 1), "12,00");
-    EXPECT_EQ(view.Label("LBToltalNFCe"), "12,00");
-    EXPECT_EQ(view.Label("LBNomeTerminal"), "CAIXA02");
+    EXPECT_EQ(view.Figures().generalTotal, Amount("12,00"));
+    EXPECT_EQ(view.Figures().summary->terminal, "CAIXA02");
     EXPECT_EQ(view.StatusPanel(1), other->Name());
     Dm().DB_FRENTE.Disconnect();
 }

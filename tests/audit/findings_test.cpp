@@ -253,8 +253,8 @@ TEST_F(EventFiles, AreNeitherInvalidNorRowsOfTheListing)
             EXPECT_EQ(g.Cell(1, 2), "000000005");
             EXPECT_EQ(g.Cell(1, 3), "") << "the invalid file's row";
             EXPECT_EQ(messages.messages, QStringList{"Arquivo NFe Inválido"}) << "only the invalid file";
-            EXPECT_EQ(view.Label("LBContXML"), "2");
-            EXPECT_EQ(view.Label("LBTotNFCe"), "20,00");
+            EXPECT_EQ(view.Figures().listedCount, 2);
+            EXPECT_EQ(view.Figures().listedTotal, Amount("20,00"));
         }
     }
 }

@@ -49,11 +49,11 @@ TEST_F(Listing, FillsOneRowPerFileWithTheTextFormsOfEveryColumn)
     for (int c = 0; c < 13; ++c) EXPECT_EQ(g().Cell(c, 2), "") << "column " << c;
     EXPECT_EQ(g().Cell(1, 0), "  NFCe");
     EXPECT_EQ(g().Cell(9, 0), "     5102");
-    EXPECT_EQ(view.Label("LBContXML"), "1");
-    EXPECT_EQ(view.Label("LBTotNFCe"), "120,90");
-    EXPECT_EQ(view.Label("Lbdesc"), "5,00");
-    EXPECT_EQ(view.Label("LBTot_5102"), "95,90");
-    EXPECT_EQ(view.Label("LBTot_5405"), "25,00");
+    EXPECT_EQ(view.Figures().listedCount, 1);
+    EXPECT_EQ(view.Figures().listedTotal, Amount("120,90"));
+    EXPECT_EQ(view.Figures().listedDiscount, Amount("5,00"));
+    EXPECT_EQ(view.Figures().listed5102, Amount("95,90"));
+    EXPECT_EQ(view.Figures().listed5405, Amount("25,00"));
     EXPECT_EQ(audit.State().lastEmitCNPJCPF, "12345678000195");
     EXPECT_EQ(status.texts.first(), "Aguarde, alimentando tabela");
     EXPECT_EQ(status.texts.last(), "");
@@ -87,8 +87,8 @@ TEST_F(Listing, CfopColumnsFollowTheItems)
         EXPECT_EQ(g().Cell(10, 1), c.col10) << c.what;
         EXPECT_EQ(g().Cell(11, 1), c.col11) << c.what;
         EXPECT_EQ(g().Cell(12, 1), c.col12) << c.what;
-        EXPECT_EQ(view.Label("LBTot_5102"), c.total5102) << c.what;
-        EXPECT_EQ(view.Label("LBTot_5405"), c.total5405) << c.what;
+        EXPECT_EQ(view.Figures().listed5102, Amount(c.total5102)) << c.what;
+        EXPECT_EQ(view.Figures().listed5405, Amount(c.total5405)) << c.what;
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(Listing, TxtLayoutFileIsListedLikeItsXmlTwin)
     copy("nfe400.xml", "b.xml");
     ASSERT_TRUE(list());
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
-    EXPECT_EQ(view.Label("LBContXML"), "2");
+    EXPECT_EQ(view.Figures().listedCount, 2);
     EXPECT_EQ(g().Cell(1, 1), "000004321");
     EXPECT_EQ(g().Cell(4, 2), "      277,50");
     for (int c : {1, 2, 3, 4, 9, 10, 11, 12}) EXPECT_EQ(g().Cell(c, 1), g().Cell(c, 2)) << "column " << c;
@@ -117,9 +117,10 @@ TEST_F(Listing, EmptyFolderShowsHeaderAndOneEmptyRow)
     EXPECT_EQ(g().RowCount(), 2);
     EXPECT_EQ(g().Cell(0, 0), "Data Aut.");
     for (int c = 0; c < 13; ++c) EXPECT_EQ(g().Cell(c, 1), "");
-    for (const char* l : {"LBContXML", "LBContBD", "LBContDif"}) EXPECT_EQ(view.Label(l), "0") << l;
-    EXPECT_EQ(view.Label("LBTotNFCe"), "0,00");
-    EXPECT_EQ(view.Label("Lbdesc"), "0,00");
+    const TAuditFigures& f = view.Figures();
+    for (int count : {f.listedCount, f.bookCount, f.countDifference}) EXPECT_EQ(count, 0);
+    EXPECT_EQ(f.listedTotal, Decimal());
+    EXPECT_EQ(f.listedDiscount, Decimal());
 }
 
 TEST_F(Listing, InvalidFileLeavesItsRowEmptyAndSaysSoOnce)
@@ -134,7 +135,7 @@ TEST_F(Listing, InvalidFileLeavesItsRowEmptyAndSaysSoOnce)
     EXPECT_EQ(g().Cell(1, 2), "");
     EXPECT_EQ(g().Cell(1, 3), "000000003");
     EXPECT_EQ(g().Cell(1, 4), "");
-    EXPECT_EQ(view.Label("LBContXML"), "2");
+    EXPECT_EQ(view.Figures().listedCount, 2);
 }
 
 TEST_F(Listing, FileWithTwoDocumentsCountsBothAndShowsTheSecond)
@@ -143,8 +144,8 @@ TEST_F(Listing, FileWithTwoDocumentsCountsBothAndShowsTheSecond)
     ASSERT_TRUE(list());
     EXPECT_EQ(g().RowCount(), 3);
     EXPECT_EQ(g().Cell(1, 1), "000000011");
-    EXPECT_EQ(view.Label("LBContXML"), "2");
-    EXPECT_EQ(view.Label("LBTotNFCe"), "241,80");
+    EXPECT_EQ(view.Figures().listedCount, 2);
+    EXPECT_EQ(view.Figures().listedTotal, Amount("241,80"));
 }
 
 TEST_F(Listing, NoProtocolGivesDayZeroAndNoKey)
@@ -179,6 +180,24 @@ TEST_F(Listing, FilesAreTheXmlOnesInNameOrderWithoutRegardToCase)
     QStringList names;
     for (const QString& f : TNFCeAudit::XmlFilesOf(dir.path())) names.append(QFileInfo(f).fileName());
     EXPECT_EQ(names, (QStringList{"A.xml", "b.XML", "c.Xml"}));
+
+    // Letters beyond ASCII, names that differ only in case (the upper-case
+    // one first) and signs between the letters: the order of comparing the
+    // names without regard to case, then with it, and each file's full path.
+    QStringList written;
+    for (const char* name : {"a.xml", "É.xml", "e.xml", "ß.xml", "SS.xml", "ss.xml", "Ω.xml", "ω.xml", "Ä.xml",
+                             "z.xml", "_.xml", "[.xml", "İ.xml", "ı.xml", "i.xml", "ǅ.xml", "ǆ.xml"}) {
+        TestNfce::Write(dir.path(), QString::fromUtf8(name), "x");
+        written.append(QString::fromUtf8(name));
+    }
+    written += QStringList{"A.xml", "b.XML", "c.Xml"};
+    std::sort(written.begin(), written.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QStringList expected;
+    for (const QString& name : written) expected.append(dir.path() + u'/' + name);
+    EXPECT_EQ(TNFCeAudit::XmlFilesOf(dir.path()), expected);
 }
 
 TEST_F(Listing, RepeatedListingGivesTheSameGrid)
@@ -190,7 +209,7 @@ TEST_F(Listing, RepeatedListingGivesTheSameGrid)
     ASSERT_TRUE(list());
     EXPECT_EQ(ListingGrid::CsvBytes(g()), first);
     EXPECT_EQ(g().RowCount(), 4);
-    EXPECT_EQ(view.Label("LBContXML"), "2");
+    EXPECT_EQ(view.Figures().listedCount, 2);
 }
 
 TEST_F(Listing, CsvIsByteForByte)
@@ -226,7 +245,7 @@ TEST_F(Listing, CsvIntoAMissingFolderFailsWithTheErrorText)
     EXPECT_FALSE(audit.Busy());
 }
 
-TEST_F(Listing, LimparClearsGridsCountersAndMemoButKeepsOtherLabels)
+TEST_F(Listing, LimparClearsGridsCountersAndMemoButKeepsOtherFigures)
 {
     write("1.xml", sample(1));
     ASSERT_TRUE(list());
@@ -236,16 +255,16 @@ TEST_F(Listing, LimparClearsGridsCountersAndMemoButKeepsOtherLabels)
     EXPECT_EQ(g().Cell(1, 1), "");
     EXPECT_EQ(g().Cell(1, 0), "  NFCe");
     EXPECT_EQ(audit.Comparison().Cell(0, 0), "NFCe BD");
-    for (const char* l : {"LBContXML", "LBContBD", "LBContDif"}) EXPECT_EQ(view.Label(l), "0") << l;
-    for (const char* l : {"LBTotNFCe", "LBTotalNFCeBD", "LBTotalLivroSaida", "LBDifXMLxLivro"})
-        EXPECT_EQ(view.Label(l), "0,00") << l;
+    const TAuditFigures& f = view.Figures();
+    for (int count : {f.listedCount, f.bookCount, f.countDifference}) EXPECT_EQ(count, 0);
+    for (Decimal total : {f.listedTotal, f.databaseTotal, f.bookTotal, f.bookDifference}) EXPECT_EQ(total, Decimal());
     EXPECT_TRUE(view.Memo().isEmpty());
-    EXPECT_EQ(view.Label("Lbdesc"), "5,00");
-    EXPECT_EQ(view.Label("LBTot_5102"), "95,90");
+    EXPECT_EQ(view.Figures().listedDiscount, Amount("5,00"));
+    EXPECT_EQ(view.Figures().listed5102, Amount("95,90"));
 }
 
 // Mended fault: a file that cannot be read stops the listing with a message
-// that names the file and the error; the labels match the rows shown.
+// that names the file and the error; the figures match the rows shown.
 TEST_F(Listing, UnreadableFileStopsTheListingAndSaysWhichAndWhy)
 {
     QStringList files = {write("1.xml", sample(1)), dir.filePath("2-gone.xml"), write("3.xml", sample(3))};
@@ -256,8 +275,8 @@ TEST_F(Listing, UnreadableFileStopsTheListingAndSaysWhichAndWhy)
     EXPECT_EQ(g().Cell(1, 1), "000000001");
     EXPECT_EQ(g().Cell(1, 2), "");
     EXPECT_EQ(g().Cell(1, 3), "");
-    EXPECT_EQ(view.Label("LBContXML"), "1");
-    EXPECT_EQ(view.Label("LBTotNFCe"), "120,90");
+    EXPECT_EQ(view.Figures().listedCount, 1);
+    EXPECT_EQ(view.Figures().listedTotal, Amount("120,90"));
     EXPECT_EQ(status.texts.last(), "");
     EXPECT_FALSE(audit.Busy());
 }
@@ -315,7 +334,7 @@ TEST_F(Listing, ACommandArrivingDuringAListingIsRefused)
         EXPECT_FALSE(result) << a.what;
         EXPECT_EQ(rowsSeen, 2) << a.what << ": the refused command changed the grid";
         EXPECT_EQ(g().RowCount(), 4) << a.what;
-        EXPECT_EQ(view.Label("LBContXML"), "2") << a.what;
+        EXPECT_EQ(view.Figures().listedCount, 2) << a.what;
         EXPECT_FALSE(QFile::exists(dir.filePath("c.csv"))) << a.what;
     }
     EXPECT_TRUE(audit.Clear()) << "after the listing, commands run again";
@@ -323,7 +342,7 @@ TEST_F(Listing, ACommandArrivingDuringAListingIsRefused)
 
 }
 
-// Files are read ahead on worker threads; the grid, the labels and the
+// Files are read ahead on worker threads; the grid, the figures and the
 // messages must be those of reading every file in turn, also past the
 // read-ahead window and when the listing stops at a file that cannot be read.
 TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
@@ -340,7 +359,8 @@ TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
         else files.append(write(name, sample(i)));
     }
     struct Run {
-        QStringList cells, messages, labels;
+        QStringList cells, messages;
+        TAuditFigures figures;
         bool result;
     };
     auto run = [&](const QStringList& list, int threads, bool cached = false) {
@@ -352,8 +372,7 @@ TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
         for (int row = 0; row < g().RowCount(); ++row)
             for (int c = 0; c < 13; ++c) r.cells.append(g().Cell(c, row));
         r.messages = messages.messages;
-        for (const char* l : {"LBContXML", "LBTotNFCe", "Lbdesc", "LBTot_5102", "LBTot_5405"})
-            r.labels.append(view.Label(l));
+        r.figures = view.Figures();
         return r;
     };
     QStringList stopping = files;
@@ -365,17 +384,17 @@ TEST_F(Listing, ReadingAheadOnThreadsListsExactlyAsReadingInTurn)
             EXPECT_EQ(ahead.result, inTurn.result) << threads;
             EXPECT_EQ(ahead.cells, inTurn.cells) << threads;
             EXPECT_EQ(ahead.messages, inTurn.messages) << threads;
-            EXPECT_EQ(ahead.labels, inTurn.labels) << threads;
+            EXPECT_EQ(ahead.figures, inTurn.figures) << threads;
             // Again, with every file's figures known from the run before.
             const Run again = run(list, threads, true);
             EXPECT_EQ(again.cells, inTurn.cells) << threads;
             EXPECT_EQ(again.messages, inTurn.messages) << threads;
-            EXPECT_EQ(again.labels, inTurn.labels) << threads;
+            EXPECT_EQ(again.figures, inTurn.figures) << threads;
         }
         EXPECT_EQ(inTurn.result, list.size() == files.size());
         EXPECT_EQ(inTurn.messages.size(), list.size() == files.size() ? 8 : 7);  // 37, 74, ... 296
     }
-    EXPECT_EQ(run(files, 3).labels.value(0), "298");  // 300 - 8 invalid + 6 second documents (TXT: 45, 90, ...)
+    EXPECT_EQ(run(files, 3).figures.listedCount, 298);  // 300 - 8 invalid + 6 second documents (TXT: 45, 90, ...)
     EXPECT_FALSE(audit.Busy());
 }
 
@@ -408,5 +427,5 @@ TEST_F(Listing, FilesListedBeforeAreKnownByTheirBytes)
     EXPECT_EQ(g().Cell(1, 2), "000000003");
     EXPECT_EQ(g().Cell(1, 3), "000000001");
     EXPECT_EQ(audit.ListingCache().Size(), 3u);
-    EXPECT_EQ(view.Label("LBContXML"), "3");
+    EXPECT_EQ(view.Figures().listedCount, 3);
 }

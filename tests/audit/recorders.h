@@ -2,6 +2,7 @@
 
 #include "audit/auditview.h"
 #include "audit/nfceaudit.h"
+#include "base/brformat.h"
 #include "base/uiservices.h"
 #include "nfe/notasfiscais.h"
 
@@ -30,6 +31,12 @@ public:
     QStringList texts;
     std::function<void(const QString&)> onStatus;
 };
+
+// An amount as the window writes it ("1.234,50", "-9,00").
+inline Decimal Amount(const char* text)
+{
+    return BrFormat::ParseAmount(QString::fromUtf8(text)).value();
+}
 
 // The audit service on recording interfaces, with a folder for its files:
 // the common part of the audit test fixtures.

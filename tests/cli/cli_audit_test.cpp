@@ -89,6 +89,24 @@ TEST_F(CliAudit, PrintsItsFourSectionsAndTellsADifferenceByItsStatus)
     EXPECT_TRUE(r.Out().contains(QString::fromUtf8("XML não encontrado:  NFCe:2     Valor: 50,00"))) << r.Out().toStdString();
 }
 
+// The report is drawn by a module beside the program. A program without it
+// still audits, and says that it cannot write the report (status 2).
+TEST_F(CliAudit, AReportWithoutItsModuleIsAnError)
+{
+    TestNfce::Write(folder.path(), "1.xml", TestNfce::Xml(doc(1, "120.90")));
+    sale(1, 1, "120.90");
+    QTemporaryDir alone;
+    const QString pdf = QDir(root.path()).filePath("auditoria.pdf");
+    CliRun run;
+    run.shellScript = QStringLiteral("cp \"$0\" '%1/verixa-cli' && exec '%1/verixa-cli' \"$@\"").arg(alone.path());
+    const CliResult r = audit({"--from", "01/11/2026", "--to", "30/11/2026", "--report", pdf}, run);
+    EXPECT_EQ(r.exitCode, 2) << r.Err().toStdString();
+    EXPECT_TRUE(r.Err().contains(QString::fromUtf8("Não foi possível carregar o módulo do relatório")))
+        << r.Err().toStdString();
+    EXPECT_TRUE(r.OutLines().contains("LBContBD=1")) << r.Out().toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 // Refusals and errors: exit status 2, the message on standard error, and no
 // grid printed as if it were the audit's.
 TEST_F(CliAudit, ErrorsEndWithStatusTwoAndPrintNothing)

@@ -40,8 +40,7 @@ TEST(LeitorExtrai, GroupsByStartTagOccurrenceAndEndTag)
     for (const ExtraiCase& c : cases) {
         TLeitor L;
         L.SetArquivo(c.texto);
-        EXPECT_EQ(L.rExtrai(1, QString::fromUtf8(c.inicio), c.ocorrencia, QString::fromUtf8(c.fim)),
-                  QString::fromUtf8(c.esperado))
+        EXPECT_EQ(L.Extrai(1, c.inicio, c.ocorrencia, c.fim), QByteArrayView(c.esperado))
             << c.texto << " / " << c.inicio << " #" << c.ocorrencia;
     }
 }
@@ -50,16 +49,19 @@ TEST(LeitorExtrai, LevelsNestAndSetGrupo)
 {
     TLeitor L;
     L.SetArquivo("<emit><xNome>E</xNome><ender><xNome>R</xNome></ender></emit><dest><ender>D</ender></dest>");
-    EXPECT_EQ(L.rExtrai(1, u"emit"), u"<emit><xNome>E</xNome><ender><xNome>R</xNome></ender></emit>");
-    EXPECT_EQ(L.Grupo(), L.Nivel(1));
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcStr, u"xNome").toString(), u"E");
-    EXPECT_EQ(L.rExtrai(2, u"ender"), u"<ender><xNome>R</xNome></ender>");
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcStr, u"xNome").toString(), u"R");
-    // A failed extraction empties Grupo but keeps the level's last group.
-    EXPECT_EQ(L.rExtrai(2, u"nada"), u"");
-    EXPECT_EQ(L.Grupo(), u"");
-    EXPECT_EQ(L.Nivel(2), u"<ender><xNome>R</xNome></ender>");
-    EXPECT_EQ(L.Nivel(0), L.Arquivo());
+    const QByteArrayView emitGroup = L.Extrai(1, "emit");
+    EXPECT_EQ(emitGroup, QByteArrayView("<emit><xNome>E</xNome><ender><xNome>R</xNome></ender></emit>"));
+    EXPECT_EQ(L.GrupoBytes().data(), emitGroup.data());
+    EXPECT_EQ(L.Str("xNome"), u"E");
+    EXPECT_EQ(L.Extrai(2, "ender"), QByteArrayView("<ender><xNome>R</xNome></ender>"));
+    EXPECT_EQ(L.Str("xNome"), u"R");
+    // A failed extraction empties Grupo but keeps the level's last group:
+    // level 3 still searches inside <ender>.
+    EXPECT_TRUE(L.Extrai(2, "nada").isEmpty());
+    EXPECT_TRUE(L.GrupoBytes().isEmpty());
+    EXPECT_EQ(L.Extrai(3, "xNome"), QByteArrayView("<xNome>R</xNome>"));
+    // Level 1 searches the whole text.
+    EXPECT_EQ(L.Extrai(1, "dest"), QByteArrayView("<dest><ender>D</ender></dest>"));
 }
 
 TEST(LeitorExtrai, ManyOccurrencesReadInOnePass)
@@ -108,9 +110,7 @@ TEST(LeitorCampo, ValueOfTheFirstTagInsideGrupo)
         TLeitor L;
         L.SetArquivo(c.grupo);
         L.GrupoArquivo();
-        EXPECT_EQ(L.rCampo(TTipoCampo::tcStr, QString::fromUtf8(c.tag), QString::fromUtf8(c.parada))
-                      .toString(),
-                  QString::fromUtf8(c.esperado))
+        EXPECT_EQ(L.Str(c.tag, c.parada), QString::fromUtf8(c.esperado))
             << c.grupo << " / " << c.tag;
     }
 }
@@ -121,22 +121,16 @@ TEST(LeitorCampo, KindsConvertTheValue)
     L.SetArquivo("<g><i>-3</i><j>1.500</j><d>1.234,56</d><x>abc</x><c>5102</c>"
                  "<t>&amp;lt;b&amp;gt;</t><h>10:20:30</h><e>1</e></g>");
     L.GrupoArquivo();
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcInt, u"i").toInt(), 3);
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcInt, u"j").toInt(), 1500);
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcInt, u"nada").toInt(), 0);
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcDe2, u"d").value<Decimal>(), Decimal::FromRaw(12345600));
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcDe2, u"j").value<Decimal>(), Decimal::FromRaw(15000));
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcDe2, u"x").value<Decimal>(), Decimal());
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcStrOrig, u"c").toString(), u"5102");
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcStr, u"t").toString(), u"<b>");
-    EXPECT_EQ(L.rCampo(TTipoCampo::tcStrOrig, u"t").toString(), u"&amp;lt;b&amp;gt;");
-    EXPECT_EQ(ToQTime(L.rCampo(TTipoCampo::tcHor, u"h").value<TDateTime>()), QTime(10, 20, 30));
-    try {
-        L.rCampo(TTipoCampo::tcEsp, u" e ");
-        FAIL() << "no error";
-    } catch (const VerixaError& e) {
-        EXPECT_EQ(e.Message(), u"Tag <E> com conteúdo inválido. 1");
-    }
+    EXPECT_EQ(L.Int("i"), 3);
+    EXPECT_EQ(L.Int("j"), 1500);
+    EXPECT_EQ(L.Int("nada"), 0);
+    EXPECT_EQ(L.Dec("d"), Decimal::FromRaw(12345600));
+    EXPECT_EQ(L.Dec("j"), Decimal::FromRaw(15000));
+    EXPECT_EQ(L.Dec("x"), Decimal());
+    EXPECT_EQ(L.StrOrig("c"), u"5102");
+    EXPECT_EQ(L.Str("t"), u"<b>");
+    EXPECT_EQ(L.StrOrig("t"), u"&amp;lt;b&amp;gt;");
+    EXPECT_EQ(ToQTime(L.Hor("h")), QTime(10, 20, 30));
 }
 
 TEST(LeitorCampo, CnpjOrCpf)
@@ -144,10 +138,10 @@ TEST(LeitorCampo, CnpjOrCpf)
     TLeitor L;
     L.SetArquivo("<g><CNPJ> </CNPJ><CPF>123</CPF></g>");
     L.GrupoArquivo();
-    EXPECT_EQ(L.rCampoCNPJCPF(), u"123");
+    EXPECT_EQ(L.CNPJCPF(), u"123");
     L.SetArquivo("<g><CNPJ>456</CNPJ><CPF>123</CPF></g>");
     L.GrupoArquivo();
-    EXPECT_EQ(L.rCampoCNPJCPF(), u"456");
+    EXPECT_EQ(L.CNPJCPF(), u"456");
 }
 
 struct TextoCase {
@@ -320,27 +314,13 @@ TEST(LeitorAtributo, QuotesTagAndForms)
         TLeitor L;
         L.SetArquivo(c.grupo);
         L.GrupoArquivo();
-        EXPECT_EQ(L.rAtributo(QString::fromUtf8(c.atributo), QString::fromUtf8(c.tag)),
-                  QString::fromUtf8(c.esperado))
+        EXPECT_EQ(L.Atributo(c.atributo, c.tag), QString::fromUtf8(c.esperado))
             << c.grupo;
     }
 }
 
-TEST(LeitorUtil, PosLastGroupStackAndUtf8Declaration)
+TEST(LeitorUtil, Utf8Declaration)
 {
-    EXPECT_EQ(TLeitor::PosLast(u">", u"<a><b>"), 6);
-    EXPECT_EQ(TLeitor::PosLast(u"x", u"<a>"), 0);
-
-    TLeitor L;
-    L.SetArquivo("<a><b>1</b></a>");
-    L.rExtrai(1, u"b");
-    L.GroupStore();
-    L.rExtrai(1, u"a");
-    L.GroupRestore();
-    EXPECT_EQ(L.Grupo(), u"<b>1</b>");
-    L.GroupRestore();  // empty stack: the whole text
-    EXPECT_EQ(L.Grupo(), L.Arquivo());
-
     const struct {
         const char* texto;
         bool utf8;

@@ -40,7 +40,7 @@ void CheckGroup(std::span<const Field> rows, void* g, const std::string& caminho
                 const QString id = QString::fromLatin1(r.substr(0, b).data(), qsizetype(r.substr(0, b).size()));
                 for (const char* v : {"1.10", "2.00", "3.10", "4.00"}) {
                     const int n = QString::fromLatin1(v).remove(u'.').toInt();
-                    if (t.range.Contains(n) && TLayoutTXT::DaVersao(QString::fromLatin1(v))->Posicao(id, campo) > 0)
+                    if (t.range.Contains(n) && TLayoutTXT::ForVersion(QString::fromLatin1(v))->Position(id, campo) > 0)
                         achou = true;
                 }
                 if (b == std::string_view::npos) break;

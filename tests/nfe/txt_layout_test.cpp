@@ -471,17 +471,17 @@ QStringList Fields(const char* text) {
 TEST(TxtLayout, EveryFieldOfEveryRecordHasItsPositionInEveryVersion) {
     for (const RecordCase& c : kRecords) {
         SCOPED_TRACE(std::string(c.version) + " " + c.record);
-        const TLayoutTXT* layout = TLayoutTXT::DaVersao(QString::fromLatin1(c.version));
+        const TLayoutTXT* layout = TLayoutTXT::ForVersion(QString::fromLatin1(c.version));
         ASSERT_NE(layout, nullptr);
-        const TRegistroLayoutTXT* record = layout->Registro(QString::fromLatin1(c.record));
+        const TTxtRecordLayout* record = layout->Record(QString::fromLatin1(c.record));
         ASSERT_NE(record, nullptr);
         const QStringList expected = Fields(c.fields);
-        ASSERT_EQ(record->Campos.size(), expected.size());
+        ASSERT_EQ(record->Fields.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(record->Campos[i], expected[i].toUpper());
+            EXPECT_EQ(record->Fields[i], expected[i].toUpper());
             // Lookups ignore case: as written in the manual, upper and lower.
-            EXPECT_EQ(layout->Posicao(QString::fromLatin1(c.record), expected[i]), i + 1) << expected[i].toStdString();
-            EXPECT_EQ(layout->Posicao(QString::fromLatin1(c.record).toLower(), expected[i].toLower()), i + 1);
+            EXPECT_EQ(layout->Position(QString::fromLatin1(c.record), expected[i]), i + 1) << expected[i].toStdString();
+            EXPECT_EQ(layout->Position(QString::fromLatin1(c.record).toLower(), expected[i].toLower()), i + 1);
         }
     }
 }
@@ -489,18 +489,18 @@ TEST(TxtLayout, EveryFieldOfEveryRecordHasItsPositionInEveryVersion) {
 TEST(TxtLayout, EachVersionHoldsExactlyItsRecordsAfterHeaderAndRecordA) {
     for (const char* version : {"1.10", "2.00", "3.10", "4.00"}) {
         SCOPED_TRACE(version);
-        const TLayoutTXT* layout = TLayoutTXT::DaVersao(QString::fromLatin1(version));
+        const TLayoutTXT* layout = TLayoutTXT::ForVersion(QString::fromLatin1(version));
         ASSERT_NE(layout, nullptr);
         QSet<QString> expected;
         for (const RecordCase& c : kRecords)
             if (QString::fromLatin1(c.version) == QString::fromLatin1(version))
                 expected.insert(QString::fromLatin1(c.record).toUpper());
-        const QStringList& lines = layout->Linhas();
+        const QStringList& lines = layout->Lines();
         ASSERT_EQ(lines.size(), expected.size() + 2);
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral("NOTA FISCAL|1")));
         EXPECT_TRUE(lines[1].endsWith(QStringLiteral("A|") + QString::fromLatin1(version) + QStringLiteral("|^ID^")));
         QSet<QString> actual;
-        for (const TRegistroLayoutTXT& r : layout->Registros())
+        for (const TTxtRecordLayout& r : layout->Records())
             if (r.Id != QStringLiteral("NOTA FISCAL") && r.Id != QStringLiteral("A"))
                 actual.insert(r.Id);
         EXPECT_EQ(actual, expected);
@@ -509,12 +509,12 @@ TEST(TxtLayout, EachVersionHoldsExactlyItsRecordsAfterHeaderAndRecordA) {
 
 TEST(TxtLayout, RecordsAVersionLacksAreNotInItsLayout) {
     for (const AbsentCase& c : kAbsent) {
-        const TLayoutTXT* layout = TLayoutTXT::DaVersao(QString::fromLatin1(c.version));
+        const TLayoutTXT* layout = TLayoutTXT::ForVersion(QString::fromLatin1(c.version));
         ASSERT_NE(layout, nullptr);
         const QStringList ids = QString::fromLatin1(c.records).split(u' ');
         for (const QString& id : ids) {
-            EXPECT_EQ(layout->Registro(id), nullptr) << c.version << " " << id.toStdString();
-            EXPECT_EQ(layout->Posicao(id, QStringLiteral("CNPJ")), 0);
+            EXPECT_EQ(layout->Record(id), nullptr) << c.version << " " << id.toStdString();
+            EXPECT_EQ(layout->Position(id, QStringLiteral("CNPJ")), 0);
         }
     }
 }
@@ -523,35 +523,35 @@ TEST(TxtLayout, RecordsAVersionLacksAreNotInItsLayout) {
 // position is the number of "|" up to "|" + NAME + "¨" after the identifier.
 TEST(TxtLayout, LayoutLinesGiveTheSamePositionsAsTheRecords) {
     for (const char* version : {"1.10", "2.00", "3.10", "4.00"}) {
-        const TLayoutTXT* layout = TLayoutTXT::DaVersao(QString::fromLatin1(version));
+        const TLayoutTXT* layout = TLayoutTXT::ForVersion(QString::fromLatin1(version));
         ASSERT_NE(layout, nullptr);
-        for (const QString& line : layout->Linhas()) {
+        for (const QString& line : layout->Lines()) {
             EXPECT_EQ(line, line.toUpper());
             const QString body = QChar(0x00A7) + line.mid(line.indexOf(u'>') + 1).trimmed();
             const QString id = body.mid(1, body.indexOf(u'|') - 1);
-            const TRegistroLayoutTXT* record = layout->Registro(id);
+            const TTxtRecordLayout* record = layout->Record(id);
             ASSERT_NE(record, nullptr) << line.toStdString();
-            for (const QString& field : record->Campos) {
+            for (const QString& field : record->Fields) {
                 const qsizetype at = body.indexOf(u'|' + field + QChar(0x00A8));
                 ASSERT_GE(at, 0);
-                EXPECT_EQ(body.left(at + 1).count(u'|'), record->Posicao(field)) << line.toStdString();
+                EXPECT_EQ(body.left(at + 1).count(u'|'), record->Position(field)) << line.toStdString();
             }
         }
     }
 }
 
 TEST(TxtLayout, ZD07ExistsIn400AndNotIn310) {
-    EXPECT_EQ(TLayoutTXT::DaVersao(u"4.00")->Posicao(u"ZD07", u"hashCSRT"), 2);
-    EXPECT_EQ(TLayoutTXT::DaVersao(u"3.10")->Posicao(u"ZD07", u"hashCSRT"), 0);
-    EXPECT_EQ(TLayoutTXT::DaVersao(u"3.10")->Posicao(u"ZD07", u"idCSRT"), 0);
+    EXPECT_EQ(TLayoutTXT::ForVersion(u"4.00")->Position(u"ZD07", u"hashCSRT"), 2);
+    EXPECT_EQ(TLayoutTXT::ForVersion(u"3.10")->Position(u"ZD07", u"hashCSRT"), 0);
+    EXPECT_EQ(TLayoutTXT::ForVersion(u"3.10")->Position(u"ZD07", u"idCSRT"), 0);
 }
 
 TEST(TxtLayout, OnlyTheFourVersionTextsHaveALayout) {
     for (const char* v : {"5.00", "4", "4.0", "4.00 ", "", "3.1", "1.1"}) {
-        EXPECT_EQ(TLayoutTXT::DaVersao(QString::fromLatin1(v)), nullptr) << v;
-        EXPECT_TRUE(LayoutTXT(QString::fromLatin1(v)).isEmpty());
+        EXPECT_EQ(TLayoutTXT::ForVersion(QString::fromLatin1(v)), nullptr) << v;
+        EXPECT_TRUE(LayoutLines(QString::fromLatin1(v)).isEmpty());
     }
-    EXPECT_EQ(LayoutTXT(u"2.00"), TLayoutTXT::DaVersao(u"2.00")->Linhas());
+    EXPECT_EQ(LayoutLines(u"2.00"), TLayoutTXT::ForVersion(u"2.00")->Lines());
 }
 
 } // namespace

@@ -30,8 +30,8 @@ TNFe Ler(const QByteArray& bytes, bool* aceito = nullptr)
 {
     TNFe nfe;
     TNFeRTXT leitor(nfe);
-    leitor.CarregarConteudo(bytes);
-    const bool ok = leitor.LerTxt();
+    leitor.LoadBytes(bytes);
+    const bool ok = leitor.Read();
     if (aceito)
         *aceito = ok;
     return nfe;
@@ -85,18 +85,18 @@ TEST(TxtDeteccao, DeclinesAnythingButATxtInvoiceAndLeavesTheDocumentUntouched)
         nfe.Ide.natOp = QStringLiteral("antes");
         const TNFe antes = nfe;
         TNFeRTXT leitor(nfe);
-        leitor.CarregarConteudo(QByteArray(c.texto));
+        leitor.LoadBytes(QByteArray(c.texto));
         switch (c.resultado) {
         case DeteccaoCase::Recusado:
-            EXPECT_FALSE(leitor.LerTxt());
+            EXPECT_FALSE(leitor.Read());
             EXPECT_TRUE(nfe == antes);
             break;
         case DeteccaoCase::Lido:
-            EXPECT_TRUE(leitor.LerTxt());
+            EXPECT_TRUE(leitor.Read());
             EXPECT_EQ(nfe.infNFe.ID, QStringLiteral("NFe1"));
             break;
         case DeteccaoCase::Erro:
-            EXPECT_THROW(leitor.LerTxt(), VerixaError);
+            EXPECT_THROW(leitor.Read(), VerixaError);
             EXPECT_TRUE(nfe == antes);
             break;
         }
@@ -107,9 +107,9 @@ TEST(TxtDeteccao, AMissingFileIsDeclined)
 {
     TNFe nfe;
     TNFeRTXT leitor(nfe);
-    EXPECT_FALSE(leitor.CarregarArquivo(QStringLiteral("/nonexistent/nota.txt")));
-    EXPECT_TRUE(leitor.ConteudoArquivo().isEmpty());
-    EXPECT_FALSE(leitor.LerTxt());
+    EXPECT_FALSE(leitor.LoadFile(QStringLiteral("/nonexistent/nota.txt")));
+    EXPECT_TRUE(leitor.Lines().isEmpty());
+    EXPECT_FALSE(leitor.Read());
     EXPECT_TRUE(nfe == TNFe{});
 }
 
@@ -294,8 +294,8 @@ TEST(TxtRegistros, RecordsBeforeAnErrorStayInTheDocument)
 {
     TNFe nfe;
     TNFeRTXT leitor(nfe);
-    leitor.CarregarConteudo(Utf8(Txt("4.00", QStringLiteral("C|Emitente|\nH|1||\nI|P1||Prod|\nY07|1|2023-02-30|\nX|9|\n"))));
-    EXPECT_THROW(leitor.LerTxt(), VerixaError);
+    leitor.LoadBytes(Utf8(Txt("4.00", QStringLiteral("C|Emitente|\nH|1||\nI|P1||Prod|\nY07|1|2023-02-30|\nX|9|\n"))));
+    EXPECT_THROW(leitor.Read(), VerixaError);
     EXPECT_EQ(nfe.Emit.xNome, QStringLiteral("Emitente"));
     ASSERT_EQ(nfe.Det.Count(), 1);
     EXPECT_EQ(nfe.Det[0].Prod.cProd, QStringLiteral("P1"));
@@ -526,12 +526,12 @@ TEST(TxtArquivo, ReadsAFileFromDisk)
     f.close();
     TNFe nfe;
     TNFeRTXT leitor(nfe);
-    ASSERT_TRUE(leitor.CarregarArquivo(path));
-    EXPECT_EQ(leitor.ConteudoArquivo().size(), 3);
-    ASSERT_TRUE(leitor.LerTxt());
+    ASSERT_TRUE(leitor.LoadFile(path));
+    EXPECT_EQ(leitor.Lines().size(), 3);
+    ASSERT_TRUE(leitor.Read());
     EXPECT_EQ(nfe.Emit.xNome, QStringLiteral("JOSÉ"));
     // A folder exists but is not a file.
-    EXPECT_THROW(leitor.CarregarArquivo(dir.path()), VerixaError);
+    EXPECT_THROW(leitor.LoadFile(dir.path()), VerixaError);
 }
 
 } // namespace

@@ -146,7 +146,7 @@ TEST(ReportPages, RowsStartingAPageKeepTheirFont)
     const QString pdf = dir.filePath(QStringLiteral("auditoria.pdf"));
     AuditReport::Write(pdf, TAuditReportHeader{QStringLiteral("DEMO"), options.cnpj, options.terminal, "01/11/2026",
                                                "30/11/2026", QDateTime::currentDateTime()},
-                       console.audit, console.view, {});
+                       console.audit, {});
 
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed to read the report";

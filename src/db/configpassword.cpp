@@ -23,7 +23,7 @@ TConfigPassword::TConfigPassword(QString settingsFile) : settingsFile_(std::move
 
 QString TConfigPassword::DefaultSettingsFile()
 {
-    return QStringLiteral(u"C:\\Program Files\\BRUMO\\Verixa.ini");
+    return Paths::RegistrySettings;
 }
 
 bool TConfigPassword::IsSet() const

@@ -1,6 +1,6 @@
 // The configuration password of the company chooser: kept only as a salted hash.
 
-#include "app/configpassword.h"
+#include "db/configpassword.h"
 #include "base/verixaerror.h"
 
 #include <gtest/gtest.h>
