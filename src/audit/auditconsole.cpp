@@ -8,10 +8,25 @@
 
 namespace AuditConsole {
 
+namespace {
+
+// A character a cell keeps as it is.
+bool plainChar(QChar c)
+{
+    return c != u'\\' && c != u';' && c.unicode() >= 0x20 && c.unicode() != 0x7F;
+}
+
+bool plainCell(const QString& cell)
+{
+    return std::all_of(cell.begin(), cell.end(), plainChar);
+}
+
+}
+
 QString EscapeCell(const QString& cell)
 {
-    const auto plain = [](QChar c) { return c != u'\\' && c != u';' && c.unicode() >= 0x20 && c.unicode() != 0x7F; };
-    if (std::all_of(cell.begin(), cell.end(), plain)) return cell;
+    const auto plain = plainChar;
+    if (plainCell(cell)) return cell;
     QString out;
     out.reserve(cell.size() + 8);
     for (QChar c : cell) {
@@ -36,6 +51,43 @@ QStringList GridLines(const TStringGrid& grid)
         lines.append(cells.join(u';'));
     }
     return lines;
+}
+
+void GridText(const TStringGrid& grid, const std::function<void(QByteArrayView)>& sink)
+{
+    constexpr qsizetype Block = 64 * 1024;
+    QByteArray block;
+    block.reserve(Block + 4096);
+    QString line;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        line.truncate(0);
+        for (int c = 0; c < grid.ColCount(); ++c) {
+            if (c > 0) line += u';';
+            const QString& cell = grid.Cell(c, r);
+            if (plainCell(cell)) line += cell;
+            else line += EscapeCell(cell);
+        }
+        // As Out writes the line: one text made UTF-8 whole.
+        if (std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            const qsizetype at = block.size();
+            block.resize(at + line.size());
+            char* to = block.data() + at;
+            for (QChar c : line) *to++ = char(c.unicode());
+        } else {
+            block += line.toUtf8();
+        }
+        block += '\n';
+        if (block.size() >= Block) {
+            sink(block);
+            block.truncate(0);
+        }
+    }
+    if (!block.isEmpty()) sink(block);
+}
+
+void OutGrid(const TStringGrid& grid)
+{
+    GridText(grid, [](QByteArrayView bytes) { std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout); });
 }
 
 void Out(const QString& line)

@@ -6,6 +6,7 @@
 #include "nfe/notasfiscais.h"
 #include "base/uiservices.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,6 +23,13 @@ QString EscapeCell(const QString& cell);
 // One line per grid row, from the header to the last row: the cells
 // (EscapeCell) joined by ";".
 QStringList GridLines(const TStringGrid& grid);
+
+// The lines of GridLines, UTF-8, each followed by a line feed, handed to
+// `sink` a block of some 64 KiB at a time (the last one shorter), so that a
+// long grid is written without its whole text being made.
+void GridText(const TStringGrid& grid, const std::function<void(QByteArrayView)>& sink);
+// GridText to standard output.
+void OutGrid(const TStringGrid& grid);
 
 // Writes a line (a trailing line feed is added) to standard output or
 // standard error, UTF-8.
