@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -258,13 +259,16 @@ qint64 readFiles(const QStringList& files)
 }
 
 // What "verixa-cli audit FOLDER --from --to --backoffice DB --pos DB" does
-// between its start and its exit, in this process: both connections made,
-// the folder listed afresh (a new audit knows no file), compared and totalled,
-// and the four sections of its output made (kept in memory, not written).
+// between its start and its exit, in this process, step for step: the
+// point-of-sale statements started, the folder's files found and the back
+// office connected meanwhile, the folder listed afresh (a new audit knows
+// no file), compared and totalled, and the four sections of its output made
+// a block at a time (handed to a digest, not written) while both connections
+// are closed.
 struct EndToEnd {
     double seconds = 0;
     int exitStatus = 2, listingRows = 0, bookRows = 0;
-    QByteArray output;
+    QByteArray outputDigest;
 };
 
 EndToEnd auditLikeCli(const Prepared& p)
@@ -277,20 +281,27 @@ EndToEnd auditLikeCli(const Prepared& p)
         DM = &dm;
         FbTestServer::Login(dm.IbConexaoNFe);
         FbTestServer::Login(dm.DB_FRENTE);
-        dm.IbConexaoNFe.SetDatabaseName(p.backOffice->Name());
-        dm.IbConexaoNFe.Connect();
+        TConsoleAudit console;
+        TNFCeAudit& audit = console.audit;
         TAuditRequest req;
         req.listFirst = true;
-        req.files = TNFCeAudit::XmlFilesOf(p.folder->path());
         req.periodStart = p.data.periodStart().toString(QStringLiteral("dd/MM/yyyy"));
         req.periodEnd = p.data.periodEnd().toString(QStringLiteral("dd/MM/yyyy"));
         req.terminal = TAuditTerminal{QString(), p.pos->Name()};
-        TConsoleAudit console;
-        TNFCeAudit& audit = console.audit;
+        audit.StartFetch(req, dm);
+        const QString folder = p.folder->path();
+        std::future<QStringList> files = std::async(std::launch::async, [&folder] { return TNFCeAudit::XmlFilesOf(folder); });
+        dm.IbConexaoNFe.SetDatabaseName(p.backOffice->Name());
+        dm.IbConexaoNFe.Connect();
+        req.files = files.get();
         audit.Compare(req, dm, nullptr);
         r.exitStatus = !audit.ComparisonCompleted() ? 2 : audit.DifferenceFound() ? 1 : 0;
         r.listingRows = audit.Listing().RowCount() - 2;
         r.bookRows = audit.Comparison().RowCount() - 2;
+        std::future<void> closings[] = {
+            std::async(std::launch::async, [&dm] { dm.DB_FRENTE.Disconnect(); }),
+            std::async(std::launch::async, [&dm] { dm.IbConexaoNFe.Disconnect(); }),
+        };
         QByteArray text = "[listing]\n";
         AuditConsole::AppendGrid(text, audit.Listing());
         text += "[comparison]\n";
@@ -299,9 +310,8 @@ EndToEnd auditLikeCli(const Prepared& p)
         AuditConsole::AppendLines(text, console.view.Memo());
         text += "[labels]\n";
         AuditConsole::AppendLines(text, AuditConsole::FigureLines(audit.Figures()));
-        r.output = text;
-        dm.DB_FRENTE.Disconnect();
-        dm.IbConexaoNFe.Disconnect();
+        r.outputDigest = QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(12);
+        for (std::future<void>& closing : closings) closing.get();
         DM = nullptr;
     }
     r.seconds = seconds(t);
@@ -381,7 +391,7 @@ void endToEndRounds(const Prepared& p, Run& r)
         r.rows = e.listingRows;
         r.bookRows = e.bookRows;
         r.itemRows = f.itemRows;
-        r.outputDigest = QCryptographicHash::hash(e.output, QCryptographicHash::Sha1).toHex().left(12);
+        r.outputDigest = e.outputDigest;
     }
 }
 

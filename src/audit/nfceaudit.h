@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class FbQuery;
 class TDM;
 class TIniFile;
 class TNotasFiscais;
@@ -116,6 +117,14 @@ public:
     // terminal. `settings`, when given, receives DATA_INI and DATA_FIN.
     // Returns false when refused.
     bool Compare(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
+    // Starts asking the point-of-sale database of `request` (its terminal and
+    // period) what a comparison needs whatever the files hold, on a thread of
+    // its own, so that what the caller does meanwhile (connecting the back
+    // office, finding the files) overlaps it. The next Compare of the same
+    // data module, terminal database and period takes it up; another drops
+    // it. Until then DB_FRENTE belongs to the fetch. Nothing is started for
+    // a period Compare would refuse, or while a command runs.
+    void StartFetch(const TAuditRequest& request, TDM& dm);
 
     // True when the last comparison found a difference: a "DIF" row, a
     // "<- DIF" row, a book sale without its file, or book and file totals
@@ -182,11 +191,14 @@ private:
     bool readFile(const QString& fileName, const TNFCeReadAhead::Outcome& read);
     void addDocument(const TNFCeSummary& nfce);
     void compare(const TAuditRequest& request, TDM& dm, const TIniFile* settings);
-    void connectPos(TDM& dm);
-    // The comparison's two steps; they use the terminal and period of the
-    // running comparison.
-    void compareWithBook(TDM& dm);
-    void readTerminalTotal(TDM& dm);
+    // What the comparison asks of the point-of-sale database, asked on a
+    // thread of its own (nfceaudit_compare.cpp).
+    class PosFetch;
+    // The comparison's two steps, on the rows fetched for them (the output
+    // book and its items; the general total); they use the terminal and
+    // period of the running comparison.
+    void compareWithBook(PosFetch& pos);
+    void readTerminalTotal(const FbQuery& total);
     // A progress text of a long pass: the first of the pass is always shown,
     // then at most one per ProgressInterval, so that repainting the status
     // window does not slow the pass down.
@@ -228,4 +240,6 @@ private:
     TAuditTerminal terminal_;
     QString dottedStart_, dottedEnd_;
     Decimal databaseTotal_;
+    // What StartFetch started, until a comparison takes it up.
+    std::shared_ptr<PosFetch> pendingFetch_;
 };

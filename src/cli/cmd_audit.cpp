@@ -25,6 +25,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <exception>
+#include <future>
 #include "nfe/notasfiscais.h"
 
 namespace {
@@ -77,6 +79,23 @@ int runAudit(const QStringList& args)
             backOffice = TIniFile(Paths::ConfIni).ReadString(QStringLiteral("DADOS"), QStringLiteral("Caminho_Dados"));
         TDM dm;
         DM = &dm;
+        TConsoleAudit console;
+        TNFCeAudit& audit = console.audit;
+        const TAuditViewMemory& view = console.view;
+
+        // What the comparison asks of the point-of-sale database whatever the
+        // files is asked from the moment its terminal is known; the folder's
+        // files are found meanwhile, and the back office connected.
+        TAuditRequest request;
+        request.listFirst = true;
+        request.periodStart = from;
+        request.periodEnd = to;
+        if (!pos.isEmpty()) {
+            request.terminal = TAuditTerminal{QString(), pos};
+            audit.StartFetch(request, dm);
+        }
+        std::future<QStringList> files =
+            std::async(std::launch::async, [&folder] { return TNFCeAudit::XmlFilesOf(Paths::Local(folder)); });
         dm.IbConexaoNFe.SetDatabaseName(backOffice);
         try {
             dm.IbConexaoNFe.Connect();
@@ -87,36 +106,35 @@ int runAudit(const QStringList& args)
             return 2;
         }
 
-        TAuditRequest request;
-        request.listFirst = true;
-        request.files = TNFCeAudit::XmlFilesOf(Paths::Local(folder));
-        request.periodStart = from;
-        request.periodEnd = to;
-        if (!pos.isEmpty()) {
-            request.terminal = TAuditTerminal{QString(), pos};
-        } else {
-            FbQuery& t = dm.TBTerminal;
-            t.Close();
-            t.SetSql(kTerminalSql);
-            t.Open();
-            for (t.First(); !t.Eof(); t.Next()) {
-                const QString name = t.FieldByName(QStringLiteral("TERMINAL")).AsString();
-                if (terminalName.isEmpty() || name == terminalName) {
-                    request.terminal = TAuditTerminal{name, t.FieldByName(QStringLiteral("ENDERECO")).AsString()};
-                    break;
+        std::exception_ptr terminalError;
+        if (pos.isEmpty()) {
+            try {
+                FbQuery& t = dm.TBTerminal;
+                t.Close();
+                t.SetSql(kTerminalSql);
+                t.Open();
+                for (t.First(); !t.Eof(); t.Next()) {
+                    const QString name = t.FieldByName(QStringLiteral("TERMINAL")).AsString();
+                    if (terminalName.isEmpty() || name == terminalName) {
+                        request.terminal = TAuditTerminal{name, t.FieldByName(QStringLiteral("ENDERECO")).AsString()};
+                        break;
+                    }
                 }
+                t.Close();
+            } catch (...) {
+                terminalError = std::current_exception();
             }
-            t.Close();
-            if (!terminalName.isEmpty() && !request.terminal) {
-                AuditConsole::Err(QStringLiteral("Terminal não encontrado: ") + terminalName);
-                DM = nullptr;
-                return 2;
-            }
+            if (request.terminal) audit.StartFetch(request, dm);
         }
-
-        TConsoleAudit console;
-        TNFCeAudit& audit = console.audit;
-        const TAuditViewMemory& view = console.view;
+        // A folder that cannot be read is reported first, as when it was
+        // read before the terminal was looked up.
+        request.files = files.get();
+        if (terminalError) std::rethrow_exception(terminalError);
+        if (!terminalName.isEmpty() && !request.terminal) {
+            AuditConsole::Err(QStringLiteral("Terminal não encontrado: ") + terminalName);
+            DM = nullptr;
+            return 2;
+        }
 
         int rc = 2;
         try {
@@ -134,6 +152,12 @@ int runAudit(const QStringList& args)
             return 2;
         }
 
+        // Neither connection is needed any more: both are closed while the
+        // result is written.
+        std::future<void> closings[] = {
+            std::async(std::launch::async, [&dm] { dm.DB_FRENTE.Disconnect(); }),
+            std::async(std::launch::async, [&dm] { dm.IbConexaoNFe.Disconnect(); }),
+        };
         QByteArray text = "[listing]\n";
         AuditConsole::AppendGrid(text, audit.Listing());
         text += "[comparison]\n";
@@ -156,8 +180,7 @@ int runAudit(const QStringList& args)
                 rc = 2;
             }
         }
-        dm.DB_FRENTE.Disconnect();
-        dm.IbConexaoNFe.Disconnect();
+        for (std::future<void>& closing : closings) closing.get();
         DM = nullptr;
         return rc;
     } catch (const VerixaError& e) {

@@ -76,16 +76,20 @@ void FbConnection::Attach(bool create, const QString& defaultCharSet, bool force
             dpb->insertInt(status, isc_dpb_force_write, forcedWrites ? 1 : 0);
         }
         const QByteArray name = databaseName_.toLocal8Bit();
-        attachment_ = create ? FbApi::Dispatcher()->createDatabase(status, name.constData(),
-                                                                   dpb->getBufferLength(status),
-                                                                   dpb->getBuffer(status))
-                             : FbApi::Dispatcher()->attachDatabase(status, name.constData(),
-                                                                   dpb->getBufferLength(status),
-                                                                   dpb->getBuffer(status));
+        IAttachment* attachment = create ? FbApi::Dispatcher()->createDatabase(status, name.constData(),
+                                                                               dpb->getBufferLength(status),
+                                                                               dpb->getBuffer(status))
+                                         : FbApi::Dispatcher()->attachDatabase(status, name.constData(),
+                                                                               dpb->getBufferLength(status),
+                                                                               dpb->getBuffer(status));
+        {
+            // CancelOperation may look at it from another thread.
+            std::lock_guard lock(cancelMutex_);
+            attachment_ = attachment;
+        }
         dpb->dispose();
     } catch (const FbException& e) {
         if (dpb) dpb->dispose();
-        attachment_ = nullptr;
         Termination::Reclaim();
         // Not "lost": there was no connection yet.
         QString text = FbApi::FormatStatus(e.getStatus());

@@ -364,6 +364,11 @@ void FbQuery::SetWaiter(Waiter w)
     waiter() = std::move(w);
 }
 
+void FbQuery::Await(const std::function<void()>& work)
+{
+    Wait(work);
+}
+
 void FbQuery::Run(bool wantRows)
 {
     Close();

@@ -122,6 +122,11 @@ public:
     // Applies to every query of the process; pass an empty function to unset.
     using Waiter = std::function<void(const std::function<void()>& work)>;
     static void SetWaiter(Waiter waiter);
+    // Runs `work` (a wait for the database, such as a statement run on
+    // another thread) as a statement's round trips are run: through the
+    // waiter when one is set and the caller is the application's thread, else
+    // at once. Rethrows what `work` threw.
+    static void Await(const std::function<void()>& work);
 
     // Client layer: the transaction ends, the query closes.
     void TransactionEnding();

@@ -2,6 +2,7 @@
 #include "nfcexml.h"
 #include "recorders.h"
 
+#include "audit/auditconsole.h"
 #include "audit/nfceaudit.h"
 #include "base/brformat.h"
 #include "base/inifile.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -272,6 +274,96 @@ TEST_F(Comparison, OutputBookSumsTheItemsOfEveryAuthorisedSaleOfTheNumber)
                              "XML não encontrado:  NFCe:24     Valor: 4,00", "XML não encontrado:  NFCe:25     Valor: 6,00",
                              "XML não encontrado:  NFCe:25     Valor: 1,00"})
         EXPECT_TRUE(memo.contains(line)) << line << "\n" << memo.join("\n").toStdString();
+}
+
+// A sale of the book without a number takes no items and meets the first
+// listing row whose number has no digit other than zero: the file of NFC-e 0
+// when there is one, else the empty row below the files (whose empty total is
+// no amount).
+TEST_F(Comparison, ASaleWithoutANumberMeetsTheListingRowWithoutOne)
+{
+    sale({7, "7.00", {{"5102", "1", "7.00"}}});
+    PosDb().Execute(QStringList{
+        "insert into vendas (cod_ven, nfce_num, nfce_data_aut, total_ven, cod_cli, cod_usu, chave_nfce, offline, "
+        "cancelada_ven, nfce_cancelada, nfce_protocolo) values (99, null, '2026-11-14 11:00:00', 3.00, 1, 1, 'K99', 0, 0, "
+        "'N', 'P')",
+        "insert into itens_venda (cod_ven, cfop_vendas_cf_est_v, quant, valor, desconto, rateio_valordesc, cancelado) "
+        "values (99, '5102', 1, 3.00, 0, 0, 0)"});
+    file(doc(7, "7.00", {{"5102", "7.00", ""}}));
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(audit.ComparisonCompleted()) << messages.messages.join("|").toStdString();
+    ASSERT_EQ(g2().RowCount(), 4);
+    const QStringList withoutNumber = {"", "", "", "", "", "0,00", "0,00", "0,00", "", "", "", "", "", "", "", "", "", ""};
+    EXPECT_EQ(row2(1), withoutNumber);
+    EXPECT_EQ(row2(2).mid(0, 10), (QStringList{"7", "5102", "7,00", "", "", "0,00", "0,00", "7,00", "", "000000007"}));
+    EXPECT_EQ(messages.messages, QStringList{"Erro: '' is not a valid floating point value"});
+    ASSERT_EQ(audit.BookSales().size(), 2u);
+    EXPECT_EQ(audit.BookSales()[0].number, 0);
+
+    file(doc(0, "3.00", {{"5102", "3.00", ""}}));
+    messages.messages.clear();
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(audit.ComparisonCompleted()) << messages.messages.join("|").toStdString();
+    EXPECT_EQ(row2(1), (QStringList{"", "", "", "", "", "0,00", "0,00", "0,00", "", "000000000", "5102", "3,00", "", "",
+                                    "        0,00", "        3,00", "", "<- DIF"}));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+// StartFetch asks the point-of-sale database ahead of the comparison (as
+// verixa-cli does while it connects the back office): the comparison of the
+// same terminal and period takes it up, another drops it; either way the
+// comparison's results are those of a comparison alone.
+TEST_F(Comparison, AFetchStartedAheadGivesTheResultsOfTheComparisonAlone)
+{
+    sale({1, "10.00", {{"5102", "1", "10.00"}}});
+    sale({2, "20.00", {{"5405", "1", "20.00"}}});
+    sale({3, "5.00", {{"5102", "1", "5.00"}}, "2026-10-10 10:00:00"});
+    sale({900, "9.00", {{"5102", "1", "9.00"}}, "2026-10-11 10:00:00"});
+    file(doc(1, "10.00", {{"5102", "10.00", ""}}));
+    file(doc(2, "25.00", {{"5405", "25.00", ""}}));
+    file(doc(900, "9.00", {{"5102", "9.00", ""}}));
+    auto results = [&] {
+        QStringList all;
+        for (const TStringGrid* g : {&g1(), &g2()})
+            for (int r = 0; r < g->RowCount(); ++r)
+                for (int c = 0; c < g->ColCount(); ++c) all.append(g->Cell(c, r));
+        all += view.Memo();
+        all += AuditConsole::FigureLines(audit.Figures());
+        all += messages.messages;
+        all.append(QString::number(audit.DifferenceFound()) + QString::number(audit.ComparisonCompleted()));
+        return all;
+    };
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(audit.ComparisonCompleted()) << messages.messages.join("|").toStdString();
+    const QStringList alone = results();
+
+    audit.StartFetch(request(), Dm());
+    ASSERT_TRUE(run());
+    EXPECT_EQ(results(), alone) << "taken up";
+
+    audit.StartFetch(request("01/10/2026", "31/10/2026"), Dm());
+    ASSERT_TRUE(run());
+    EXPECT_EQ(results(), alone) << "another period";
+
+    TAuditRequest elsewhere = request();
+    elsewhere.terminal->ENDERECO = QStringLiteral("localhost:/nowhere/none.fdb");
+    audit.StartFetch(elsewhere, Dm());
+    ASSERT_TRUE(run());
+    EXPECT_EQ(results(), alone) << "another database";
+
+    // A comparison that stops before the database drops the fetch.
+    audit.StartFetch(request(), Dm());
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(audit.ComparisonCompleted());
+    EXPECT_EQ(messages.messages, QStringList{"XML não carregado no GRID, VERIFIQUE!"});
+    messages.messages.clear();
+    file(doc(1, "10.00", {{"5102", "10.00", ""}}));
+    file(doc(2, "25.00", {{"5405", "25.00", ""}}));
+    file(doc(900, "9.00", {{"5102", "9.00", ""}}));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(results(), alone) << "after a fetch dropped";
 }
 
 TEST_F(Comparison, TotalsCountOnlyAuthorisedSalesOfThePeriod)
