@@ -302,14 +302,7 @@ EndToEnd auditLikeCli(const Prepared& p)
             std::async(std::launch::async, [&dm] { dm.DB_FRENTE.Disconnect(); }),
             std::async(std::launch::async, [&dm] { dm.IbConexaoNFe.Disconnect(); }),
         };
-        QByteArray text = "[listing]\n";
-        AuditConsole::AppendGrid(text, audit.Listing());
-        text += "[comparison]\n";
-        AuditConsole::AppendGrid(text, audit.Comparison());
-        text += "[memo]\n";
-        AuditConsole::AppendLines(text, console.view.Memo());
-        text += "[labels]\n";
-        AuditConsole::AppendLines(text, AuditConsole::FigureLines(audit.Figures()));
+        const QByteArray text = AuditConsole::ComparisonText(audit, console.view.Memo());
         r.outputDigest = QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(12);
         for (std::future<void>& closing : closings) closing.get();
         DM = nullptr;

@@ -120,6 +120,19 @@ QStringList FigureLines(const TAuditFigures& f)
     return lines;
 }
 
+QByteArray ComparisonText(const TNFCeAudit& audit, const QStringList& memo)
+{
+    QByteArray text = "[listing]\n";
+    AppendGrid(text, audit.Listing());
+    text += "[comparison]\n";
+    AppendGrid(text, audit.Comparison());
+    text += "[memo]\n";
+    AppendLines(text, memo);
+    text += "[labels]\n";
+    AppendLines(text, FigureLines(audit.Figures()));
+    return text;
+}
+
 void Out(const QString& line)
 {
     QByteArray bytes = line.toUtf8();

@@ -36,6 +36,11 @@ void AppendLines(QByteArray& out, const QStringList& lines);
 QStringList ListingFigureLines(const TAuditFigures& figures);
 QStringList FigureLines(const TAuditFigures& figures);
 
+// What `verixa-cli audit` prints of a comparison, before its findings: the
+// sections [listing], [comparison], [memo] (the memo's lines) and [labels]
+// (FigureLines), each a line of its own followed by its lines, in UTF-8.
+QByteArray ComparisonText(const TNFCeAudit& audit, const QStringList& memo);
+
 // Writes a line (a trailing line feed is added) to standard output or
 // standard error, UTF-8.
 void Out(const QString& line);

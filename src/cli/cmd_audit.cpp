@@ -158,14 +158,7 @@ int runAudit(const QStringList& args)
             std::async(std::launch::async, [&dm] { dm.DB_FRENTE.Disconnect(); }),
             std::async(std::launch::async, [&dm] { dm.IbConexaoNFe.Disconnect(); }),
         };
-        QByteArray text = "[listing]\n";
-        AuditConsole::AppendGrid(text, audit.Listing());
-        text += "[comparison]\n";
-        AuditConsole::AppendGrid(text, audit.Comparison());
-        text += "[memo]\n";
-        AuditConsole::AppendLines(text, view.Memo());
-        text += "[labels]\n";
-        AuditConsole::AppendLines(text, AuditConsole::FigureLines(audit.Figures()));
+        QByteArray text = AuditConsole::ComparisonText(audit, view.Memo());
         text += "[findings]\n";
         const std::vector<TAuditFinding> findings = auditFindings(audit, request);
         AuditConsole::AppendLines(text, TNFCeFindings::Lines(findings));
