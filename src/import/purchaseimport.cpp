@@ -471,26 +471,22 @@ TInvoiceImportResult TPurchaseImport::ImportInvoice(const TNFe& nfe, const QStri
             // any invoice another station has just committed), the supplier,
             // the duplicate check in both readings of who issued the invoice,
             // for an invoice that is no duplicate either way its entry number
-            // from the generator, and the earlier relations of the first batch
-            // of item codes.
+            // from the generator, and the item look-ups of the first batch.
             const QString recipientDigits = DigitsOnly(nfe.Dest.CNPJCPF);
             const QString punct = Punctuated(emitterDigits);
             const QString key = AccessKey(nfe);
-            {
-                FbQuery& q = s.opening;
-                q.Close();
-                ResetParams(q);
-                q.ParamByName(QStringLiteral("EMITTER")).SetString(emitterDigits);
-                if (!punct.isEmpty()) q.ParamByName(QStringLiteral("PUNCT")).SetString(punct);
-                q.ParamByName(QStringLiteral("NDOC")).SetString(ndoc);
-                if (!key.isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).SetString(key);
-                q.ParamByName(QStringLiteral("MODELO")).SetString(QString::number(nfe.Ide.modelo));
-                q.ParamByName(QStringLiteral("SERIE")).SetString(QString::number(nfe.Ide.serie));
-                q.ParamByName(QStringLiteral("RECIPIENT")).SetString(recipientDigits);
-                if (!batches.empty()) q.ParamByName(QStringLiteral("CODES")).SetString(batches.front().text);
-                q.Open();
-            }
             FbQuery& opened = s.opening;
+            opened.Close();
+            ResetParams(opened);
+            opened.ParamByName(QStringLiteral("EMITTER")).SetString(emitterDigits);
+            if (!punct.isEmpty()) opened.ParamByName(QStringLiteral("PUNCT")).SetString(punct);
+            opened.ParamByName(QStringLiteral("NDOC")).SetString(ndoc);
+            if (!key.isEmpty()) opened.ParamByName(QStringLiteral("CHAVE")).SetString(key);
+            opened.ParamByName(QStringLiteral("MODELO")).SetString(QString::number(nfe.Ide.modelo));
+            opened.ParamByName(QStringLiteral("SERIE")).SetString(QString::number(nfe.Ide.serie));
+            opened.ParamByName(QStringLiteral("RECIPIENT")).SetString(recipientDigits);
+            if (!batches.empty()) opened.ParamByName(QStringLiteral("CODES")).SetString(batches.front().text);
+            opened.Open();
             const QString companyDigits = DigitsOnly(opened.FieldByName(QStringLiteral("company")).AsString());
             const bool ownIssued = !companyDigits.isEmpty() && companyDigits == emitterDigits;
             const QString issuerKind = ownIssued ? QStringLiteral("P") : QStringLiteral("T");
