@@ -6,16 +6,24 @@ namespace PosStatements {
 
 namespace {
 
+// The conditions on the sales (alias c) of the period that count for the
+// book and the general total: authorised, not offline, not cancelled.
+QString periodSales(const QString& start, const QString& end)
+{
+    return QStringLiteral("c.chave_nfce is not null and offline=0 and c.chave_nfce is not null and cancelada_ven = 0 "
+                          "and nfce_cancelada= 'N'  and CAST(NFCE_DATA_AUT AS DATE) >= '")
+        + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
+        + QStringLiteral("' and NFCE_PROTOCOLO is not null");
+}
+
 // The sales of the output book: from and where of the book list, aliases c
 // (vendas), cl (cliente) and u (usuario).
 QString bookSales(const QString& start, const QString& end)
 {
     return QStringLiteral(
                "from vendas c inner join cliente cl on cl.COD_cli=c.cod_cli inner join usuario u on u.cod_usu=c.cod_usu "
-               "where c.chave_nfce is not null and offline=0 and c.chave_nfce is not null and cancelada_ven = 0 "
-               "and nfce_cancelada= 'N'  and CAST(NFCE_DATA_AUT AS DATE) >= '")
-        + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-        + QStringLiteral("' and NFCE_PROTOCOLO is not null");
+               "where ")
+        + periodSales(start, end);
 }
 
 }
@@ -70,12 +78,7 @@ QString BookItems(const QString& start, const QString& end)
 
 QString GeneralTotal(const QString& start, const QString& end)
 {
-    return QStringLiteral(
-               "select sum(total_ven)vTotal from vendas c where c.chave_nfce is not null and offline=0 "
-               "and c.chave_nfce is not null and cancelada_ven = 0 and nfce_cancelada= 'N'  "
-               "and CAST(NFCE_DATA_AUT AS DATE) >= '")
-        + start + QStringLiteral("' and  CAST(NFCE_DATA_AUT AS DATE) <= '") + end
-        + QStringLiteral("' and NFCE_PROTOCOLO is not null");
+    return QStringLiteral("select sum(total_ven)vTotal from vendas c where ") + periodSales(start, end);
 }
 
 }

@@ -158,8 +158,9 @@ TEST_F(FbClientTest, NullsAreStoredAndRead)
     q.ParamByName("NUM_END").SetString("");  // an empty text for a number stores NULL
     // CEP left unbound: NULL.
     q.ExecSQL();
-    EXPECT_EQ(q.RowsAffected(), 1);
     q.Transaction().Commit();
+    // Asked of the server when read, also once the transaction has ended.
+    EXPECT_EQ(q.RowsAffected(), 1);
 
     q.Close();
     q.SetSql("select nome, num_end, cep, codigo from fornec where codigo = 501");
