@@ -24,11 +24,10 @@
 
 #include "audit/auditconsole.h"
 #include "audit/nfceaudit.h"
-#include "audit/nfcedirectread.h"
-#include "audit/nfcefile.h"
 #include "audit/posstatements.h"
 #include "base/texthelpers.h"
 #include "db/dm.h"
+#include "nfe/nfcesummary.h"
 #include "nfe/notasfiscais.h"
 
 #include <QApplication>
@@ -424,7 +423,7 @@ Run measure(int sales, bool withDb)
         // The listing's figures read straight from the same bytes (files of
         // the plain shape skip the invoice model).
         t.restart();
-        for (const QByteArray& bytes : contents) ReadNFCeSummariesDirect(bytes);
+        for (const QByteArray& bytes : contents) ReadNFCeSummaryFromPlainBytes(bytes);
         r.directSeconds = seconds(t);
         t.restart();
         for (QByteArray& bytes : contents) {

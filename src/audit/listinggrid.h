@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nfcesummary.h"
+#include "nfe/nfcesummary.h"
 
 #include "base/decimal.h"
 #include "base/stringgrid.h"

@@ -1,6 +1,5 @@
 #include "nfceaudit.h"
 
-#include "nfcefile.h"
 #include "nfcereadahead.h"
 
 #include "base/paths.h"

@@ -6,7 +6,7 @@
 #include "nfcefindings.h"
 #include "nfcelistingcache.h"
 #include "nfcereadahead.h"
-#include "nfcesummary.h"
+#include "nfe/nfcesummary.h"
 
 #include "base/decimal.h"
 #include "base/stringgrid.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nfceeventfile.h"
-#include "nfcesummary.h"
+#include "nfe/nfcesummary.h"
 
 #include <QByteArrayView>
 #include <array>

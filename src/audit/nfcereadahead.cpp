@@ -1,9 +1,9 @@
 #include "nfcereadahead.h"
 
-#include "nfcefile.h"
 #include "nfcelistingcache.h"
 #include "nfceeventfile.h"
 
+#include "nfe/invoiceloader.h"
 #include "nfe/notasfiscais.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 // the exit status is then 1, otherwise 0 (2 for a usage error).
 #include "command.h"
 
-#include "audit/nfcefile.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 #include "nfe/invoiceloader.h"
+#include "nfe/nfcesummary.h"
 #include "nfe/nfejson.h"
 #include "nfe/notasfiscais.h"
 

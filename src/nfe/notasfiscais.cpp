@@ -151,6 +151,16 @@ constexpr Entidade Entidades[] = {
 
 namespace notasfiscais {
 
+bool IsWellFormedUtf8(QByteArrayView bytes) { return Transcode(bytes, nullptr); }
+
+QByteArray Utf8CharsToCp1252(QByteArrayView utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size());
+    Transcode(utf8, &out);
+    return out;
+}
+
 QByteArray Utf8ToCp1252(QByteArrayView utf8, bool* ok)
 {
     QByteArray out;

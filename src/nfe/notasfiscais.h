@@ -80,6 +80,11 @@ QByteArray ReaderText(const QByteArray& documento);
 // UTF-8 bytes to the reading code page (characters it lacks become '?', a
 // leading byte-order mark is dropped); empty when the bytes are not valid UTF-8.
 QByteArray Utf8ToCp1252(QByteArrayView utf8, bool* ok);
+// Whether the bytes are well-formed UTF-8, as the preparation decodes them.
+bool IsWellFormedUtf8(QByteArrayView bytes);
+// Well-formed UTF-8 bytes to the reading code page character by character,
+// '?' for the characters it lacks (a byte-order mark too, wherever it is).
+QByteArray Utf8CharsToCp1252(QByteArrayView utf8);
 // The document-wide entity replacements, in their documented order.
 QByteArray DecodeEntities(QByteArray text);
 // Removes every ` xmlns="http://www.portalfiscal.inf.br/nfe"`.

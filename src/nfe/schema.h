@@ -239,4 +239,15 @@ constexpr Field L(const char* name, std::span<const Field> rows)
     return Field{name, Kind::List, ReadAs::Default, &Access<M>, nullptr, rows, &kListOps<Lst>};
 }
 
+// The row of a group's table that declares member M (its first source, the
+// one with the model name), found when compiling: a reader that looks up a
+// few fields by themselves takes their tags and conversions from it.
+template <auto M>
+consteval const Field& RowOf(std::span<const Field> rows)
+{
+    for (const Field& f : rows)
+        if (f.name && f.member == &Access<M>) return f;
+    throw "the table declares no such member";
+}
+
 }  // namespace schema

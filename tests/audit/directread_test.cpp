@@ -1,13 +1,12 @@
-// Reading the listing's figures straight from a file's bytes must give what
-// the full readers give, or decline: checked on the demo files, the reader
-// fixtures, a table of edits that each touch one way the two could part, and
-// random damage to a real file.
+// Reading the listing's figures straight from a file's plain bytes must give
+// what the full readers give, or decline: checked on the demo files, the
+// reader fixtures, a table of edits that each touch one way the two could
+// part, and random damage to a real file.
 
-#include "audit/nfcedirectread.h"
-#include "audit/nfcefile.h"
 #include "demogen.h"
 #include "nfcexml.h"
 #include "nfe/invoiceloader.h"
+#include "nfe/nfcesummary.h"
 #include "nfe/notasfiscais.h"
 
 #include <QDir>
@@ -46,39 +45,18 @@ QString Full(const QByteArray& bytes)
                                                                               : QStringLiteral("refused");
 }
 
-// The general preparation of bytes that hold one document: the text its
-// reader searches; nullopt for TXT-layout candidates and other counts.
-std::optional<QByteArray> GeneralText(const QByteArray& bytes)
-{
-    if (MayBeTxtInvoice(bytes)) return std::nullopt;
-    const QByteArray text = notasfiscais::DecodedText(notasfiscais::WithDeclaration(bytes));
-    const std::vector<QByteArrayView> docs = notasfiscais::SplitDocuments(text);
-    if (docs.size() != 1) return std::nullopt;
-    return notasfiscais::ReaderText(docs[0].toByteArray());
-}
-
-// The properties: the one-pass preparation gives the general preparation's
-// text, and a direct answer, in place or not, equals the full readers'
-// figures. Returns whether there was a direct answer.
+// The property: an answer from the bytes equals the full readers' figures.
+// Returns whether there was one.
 bool CheckAgainstFull(const QByteArray& bytes, const char* what)
 {
-    if (const auto inPlace = ReadNFCeSummariesInPlace(bytes)) {
-        EXPECT_EQ(Describe(*inPlace), Full(bytes)) << what << " (in place)\n" << bytes.toStdString();
+    const std::optional<TNFCeSummary> plain = ReadNFCeSummaryFromPlainBytes(bytes);
+    if (plain) {
+        EXPECT_EQ(Describe({*plain}), Full(bytes)) << what << "\n" << bytes.toStdString();
     }
-    QByteArray plain;
-    if (PlainNFCeDocumentText(bytes, plain)) {
-        const std::optional<QByteArray> general = GeneralText(bytes);
-        EXPECT_TRUE(general && *general == plain) << what << "\n" << bytes.toStdString();
-    }
-    const auto direct = ReadNFCeSummariesDirect(bytes);
-    if (direct) {
-        EXPECT_EQ(Describe(*direct), Full(bytes)) << what << "\n" << bytes.toStdString();
-    }
-    return direct.has_value();
+    return plain.has_value();
 }
 
-// A small NFC-e; `ascii` leaves out its one accented name, so that the
-// bytes take the one-pass preparation.
+// A small NFC-e; `ascii` leaves out its one accented name.
 QByteArray Base(bool ascii = false)
 {
     TestNfce::Doc d;
@@ -105,9 +83,6 @@ TEST(DirectRead, EveryDemoFileIsReadDirectlyWithTheFullReadersFigures)
         const QByteArray xml = DemoGen::NfceXml(data, sale);
         // The shortcut must take the files terminals write, or it gains nothing.
         EXPECT_TRUE(CheckAgainstFull(xml, "demo")) << sale.nfceNum;
-        QByteArray text;
-        EXPECT_TRUE(PlainNFCeDocumentText(xml, text)) << sale.nfceNum;
-        EXPECT_TRUE(ReadNFCeSummariesInPlace(xml)) << sale.nfceNum;
     }
     EXPECT_GT(files, 100);
 }
@@ -131,11 +106,7 @@ TEST(DirectRead, LongDocumentsAgreeWithTheFullReaders)
             d.items.push_back({i % 3 ? "5102" : "5405", amounts.back().constData(), i % 5 ? "" : "0.10"});
         }
         const QByteArray xml = TestNfce::Xml(d);
-        // In place first: the longer documents make the reader grow its room
-        // while it lists them.
-        const auto inPlace = ReadNFCeSummariesInPlace(xml);
-        ASSERT_TRUE(inPlace) << items;
-        EXPECT_EQ(Describe(*inPlace), Full(xml)) << items;
+        // The longer documents make the reader grow its room while it lists them.
         EXPECT_TRUE(CheckAgainstFull(xml, "long")) << items;
     }
 }
@@ -147,7 +118,7 @@ TEST(DirectRead, ReaderFixturesAgreeOrAreLeftToTheFullReaders)
         bool direct;  // the usual shape: must be read directly
     } cases[] = {
         {"xml/nfce400_proc.xml", true},
-        {"xml/two_nfce.xml", true},
+        {"xml/two_nfce.xml", false},  // two documents
         {"xml/nfe400_proc.xml", false},
         {"xml/nfe310.xml", false},
         {"xml/nfe200_latin1.xml", false},
@@ -182,7 +153,7 @@ TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
         const char* to2 = "";
     } cases[] = {
         {"unchanged", "", "", true},
-        {"byte-order mark", "<?xml", "\xEF\xBB\xBF<?xml", true},
+        {"byte-order mark", "<?xml", "\xEF\xBB\xBF<?xml", false},
         {"pretty-printed", "<ide>", "\r\n  <ide>\r\n    ", true, "<total>", "\r\n  <total>"},
         {"CPF emitter", "<CNPJ>12345678000195</CNPJ>", "<CPF>12345678909</CPF>", true},
         {"blank CNPJ then CPF", "<CNPJ>12345678000195</CNPJ>", "<CNPJ> </CNPJ><CPF>12345678909</CPF>", true},
@@ -206,7 +177,13 @@ TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
         {"id without digits", "Id=\"NFe", "Id=\"NFeX\" k=\"", false},
         {"versao only on other groups", "<infNFe versao=\"4.00\"", "<infNFe", true},
         {"no versao from infNFe on", "<infNFe versao=\"4.00\"", "<infNFe", false, "<protNFe versao=\"4.00\"", "<protNFe"},
-        {"entity in name", "SÃO JOÃO", "A &amp; B &amp;amp; C", true},
+        {"entity in name", "SÃO JOÃO", "A &amp; B &amp;amp; C &atilde; &amp;ccedil;", true},
+        {"entity in a text not read", "<xProd>ITEM</xProd>", "<xProd>P&amp;G &#45; &lt;</xProd>", false},
+        {"entities that keep the structure, not read", "<xProd>ITEM</xProd>", "<xProd>P&amp;G &#45; &x;</xProd>", true},
+        {"entity making a quote", "SÃO JOÃO", "versao=&quot;9", false},
+        {"entity made of two making a '>'", "SÃO JOÃO", "A &amp;gt; B", false},
+        {"entity in an amount", "<vNF>29.25</vNF>", "<vNF>&#45;29.25</vNF>", false},
+        {"entity in an attribute", "Id=\"NFe", "Id=\"&amp;NFe", false},
         {"entities decoded twice make a tag", "SÃO JOÃO", "&amp;lt;C&amp;gt;", false},
         {"hex reference in key", "<chNFe>3", "<chNFe>&#x33;", true},
         {"entity that makes a tag", "SÃO JOÃO", "&lt;b&gt;X&lt;/b&gt;", false},
@@ -219,23 +196,37 @@ TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
         {"empty element named like a group", "<tpNF>1</tpNF>", "<tpNF>1</tpNF><total a=\"1\"/>", false},
         {"item after the totals", "</ICMSTot></total>", "</ICMSTot></total><det nItem=\"9\"><prod><CFOP>5102</CFOP></prod></det>", false},
         {"line breaks between items", "</det><det", "</det>\r\n<det", true},
-        {"line break inside an item value", "<CFOP>5405</CFOP>", "<CFOP>54\r\n05</CFOP>", true},
+        {"line break inside an item value", "<CFOP>5405</CFOP>", "<CFOP>54\r\n05</CFOP>", false},
+        {"line break inside an item value, items on lines", "<CFOP>5405</CFOP>", "<CFOP>54\r\n05</CFOP>", false,
+         "</det><det", "</det>\r\n<det"},
+        // Bytes beyond ASCII: UTF-8 is decoded to the reader's code page,
+        // other bytes are taken as code page bytes.
+        {"name outside the code page", "SÃO JOÃO", "SÃO \xC5\x90DON", true},
+        {"byte-order mark inside a name", "SÃO JOÃO", "S\xEF\xBB\xBFO", true},
+        {"code page bytes, not UTF-8", "SÃO JOÃO", "S\xC3O JO\xC3O", true},
+        {"accent in a read amount", "<vNF>29.25</vNF>", "<vNF>29.25\xC3\xA3</vNF>", false},
+        {"accent in the key", "<chNFe>3", "<chNFe>\xC3\x83", true},
+        {"accent in an item's CFOP", "<CFOP>5405</CFOP>", "<CFOP>54\xC3\x8305</CFOP>", true},
+        {"accent in versao", "<infNFe versao=\"4.00\"", "<infNFe versao=\"4.00\xC3\xA3\"", false},
+        {"accent in a tag name", "<tpNF>1</tpNF>", "<tp\xC3\x83>1</tp\xC3\x83>", false},
+        {"latin-1 declaration", "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"", false},
         {"line break inside a date", "<dhEmi>2026-11-14T10", "<dhEmi>2026-11-\r\n14T10", false},
         {"retTransp", "<modFrete>9</modFrete>", "<modFrete>9</modFrete><retTransp><cMunFG>1</cMunFG></retTransp>", false},
         {"txt header word", "ITEM", "NOTAFISCAL", false},
-        {"text after the document", "</nfeProc>", "</nfeProc>x", true},
+        {"text after the document", "</nfeProc>", "</nfeProc>x", false},
         {"text before the root", "<nfeProc", "x<nfeProc", false},
         {"unclosed element", "<tpNF>1</tpNF>", "<tpNF>1", false},
         {"end tag in other case", "<tpNF>1</tpNF>", "<tpNF>1</TPNF>", false},
-        {"stray end marker after the document", "</nfeProc>", "</nfeProc>" "</nfeProc>", true},
+        {"stray end marker after the document", "</nfeProc>", "</nfeProc>" "</nfeProc>", false},
         {"end marker inside the document", "<tpNF>1</tpNF>", "<tpNF>1</tpNF></NFe>", false},
-        // Default namespace declarations the reader's text goes without.
-        {"namespace on an item", "<det nItem=\"1\">", "<det nItem=\"1\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">", true},
-        {"namespace on a read field", "<vNF>", "<vNF xmlns=\"http://www.portalfiscal.inf.br/nfe\">", true},
-        {"namespace in a text", "ITEM", "I xmlns=\"http://www.portalfiscal.inf.br/nfe\" M", true},
+        // Default namespace declarations the reader's text goes without: read
+        // in place only as attributes before "infNFe".
+        {"namespace on an item", "<det nItem=\"1\">", "<det nItem=\"1\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">", false},
+        {"namespace on a read field", "<vNF>", "<vNF xmlns=\"http://www.portalfiscal.inf.br/nfe\">", false},
+        {"namespace in a text", "ITEM", "I xmlns=\"http://www.portalfiscal.inf.br/nfe\" M", false},
         {"namespace splitting an attribute", "Id=\"NFe", "Id=\"NFe\" xmlns=\"http://www.portalfiscal.inf.br/nfe\" k=\"", false},
-        {"namespace on infNFe", "<infNFe versao", "<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao", true},
-        {"namespace and blanks in the root tag", "<nfeProc", "<nfeProc  xmlns=\"http://www.portalfiscal.inf.br/nfe\" ", true},
+        {"namespace on infNFe", "<infNFe versao", "<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao", false},
+        {"namespace and blanks in the root tag", "<nfeProc", "<nfeProc  xmlns=\"http://www.portalfiscal.inf.br/nfe\" ", false},
     };
     // Each edit on the accented base, and on the plain ASCII one where it applies.
     for (const bool ascii : {false, true}) {

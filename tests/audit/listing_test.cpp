@@ -3,9 +3,10 @@
 
 #include "audit/listinggrid.h"
 #include "audit/nfceaudit.h"
-#include "audit/nfcefile.h"
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
+#include "nfe/invoiceloader.h"
+#include "nfe/nfcesummary.h"
 #include "nfe/notasfiscais.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,7 @@
-#include "nfcefile.h"
+#include "nfe/nfcesummary.h"
 
-#include "nfcedirectread.h"
-
-#include "base/paths.h"
-#include "base/verixaerror.h"
 #include "nfe/invoiceloader.h"
 #include "nfe/notasfiscais.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <algorithm>
 
 namespace {
 
@@ -44,8 +35,9 @@ bool ReadNFCeDocuments(TNotasFiscais& notas, QByteArray bytes, const QString& pa
 {
     // Files of the usual plain shape are read straight from their bytes;
     // the others, and any file that could be refused, by the full readers.
-    if (std::optional<std::vector<TNFCeSummary>> direct = ReadNFCeSummariesDirect(bytes)) {
-        documents = std::move(*direct);
+    if (std::optional<TNFCeSummary> plain = ReadNFCeSummaryFromPlainBytes(bytes)) {
+        documents.clear();
+        documents.push_back(std::move(*plain));
         return true;
     }
     return ReadNFCeDocumentsFully(notas, std::move(bytes), path, documents);

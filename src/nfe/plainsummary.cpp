@@ -1,9 +1,13 @@
-#include "nfcedirectread.h"
+// The listing's fields read where they stand in a document's plain bytes
+// (ReadNFCeSummaryFromPlainBytes in nfcesummary.h): a scan that lists the
+// elements and checks the plain shape, then a look-up per field.
+#include "nfe/nfcesummary.h"
 
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 #include "nfe/invoiceloader.h"
 #include "nfe/leitor.h"
+#include "nfe/nfeschema.h"
 #include "nfe/notasfiscais.h"
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -99,7 +104,52 @@ private:
     std::size_t next_ = 0;
 };
 
-thread_local RecentTexts recentTexts;
+// Per thread: one for texts taken as they are (ASCII, or code page bytes
+// in a file that is not UTF-8), one for UTF-8 texts beyond ASCII.
+thread_local RecentTexts recentTexts[2];
+
+bool IsAscii(QByteArrayView v)
+{
+    for (char c : v)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// A number or date the full reader converts from the same bytes: ASCII and
+// no entity reference (it converts after decoding both).
+bool PlainNumber(QByteArrayView v) { return IsAscii(v) && !v.contains('&'); }
+
+// Whether the entity reference at p (a '&') leaves every search of the full
+// reader finding what it finds in the bytes. Its text replaces "&amp;"
+// first and then the other entities, so "&lt;" and "&amp;lt;" alike become
+// a '<'; references that become '<', '>' or a quote are refused, the others
+// (accented letters, '-', an '&') only change the texts that hold them.
+bool EntityKeepsStructure(QByteArrayView bytes, qsizetype p)
+{
+    QByteArrayView rest = bytes.sliced(p + 1);
+    if (rest.startsWith("amp;")) rest = rest.sliced(4);
+    for (const QByteArrayView name : {"lt;", "gt;", "quot;", "#39;", "apos;"})
+        if (rest.startsWith(name)) return false;
+    return true;
+}
+
+// The listing's fields as the field schema declares them: the tag the XML
+// reader looks up in its group and how it converts the text.
+namespace fields {
+using namespace schema;
+constexpr const Field& nNF = RowOf<&TIde::nNF>(kIde);
+constexpr const Field& emitCNPJCPF = RowOf<&TEmit::CNPJCPF>(kEmit);
+constexpr const Field& emitXNome = RowOf<&TEmit::xNome>(kEmit);
+constexpr const Field& CFOP = RowOf<&TProd::CFOP>(kProd);
+constexpr const Field& itemVProd = RowOf<&TProd::vProd>(kProd);
+constexpr const Field& itemVDesc = RowOf<&TProd::vDesc>(kProd);
+constexpr const Field& vProd = RowOf<&TICMSTot::vProd>(kICMSTot);
+constexpr const Field& vDesc = RowOf<&TICMSTot::vDesc>(kICMSTot);
+constexpr const Field& vNF = RowOf<&TICMSTot::vNF>(kICMSTot);
+constexpr const Field& chNFe = RowOf<&TProcNFe::chNFe>(kProcNFe);
+constexpr const Field& dhRecbto = RowOf<&TProcNFe::dhRecbto>(kProcNFe);
+}  // namespace fields
+
 
 struct Element {
     std::int32_t start;    // '<' of the start tag
@@ -139,18 +189,16 @@ inline const char* NameEnd(const char* q, const char* end)
     return q;
 }
 
-class DirectReader {
+class PlainReader {
 public:
-    // Lists every element of the text (which must outlive the reading);
-    // false when it is not of the plain shape.
-    bool Scan(QByteArrayView text) { return Scan(text, false); }
-    // The same on a document's own bytes, before the default namespace
-    // declarations are taken out (see ReadNFCeSummariesInPlace): those declarations are
-    // counted, a start tag that only holds one counts as bare, and the
+    // Lists every element of a document's bytes (which must outlive the
+    // reading); false when they are not of the plain shape. The default
+    // namespace declarations, which the full reader's text goes without,
+    // are counted, and a start tag that only holds one counts as bare; the
     // positions of the end markers that cut documents are listed.
-    bool ScanInPlace(QByteArrayView bytes) { return Scan(bytes, true); }
-    // After ScanInPlace: namespace declarations met as attributes, the end
-    // of the last one, and the end markers met.
+    bool Scan(QByteArrayView bytes);
+    // After Scan: namespace declarations met as attributes, the end of the
+    // last one, and the end markers met.
     qsizetype NamespaceAttributes() const { return nsCount_; }
     qsizetype NamespaceEnd() const { return nsEnd_; }
     const notasfiscais::EndMarkers& Markers() const { return markers_; }
@@ -165,10 +213,12 @@ public:
             dets_ = {};
         }
     }
-    bool Read(TNFCeSummary& out);
+    // The listing's fields; `utf8`: the bytes are well-formed UTF-8, which
+    // the full reader decodes to its code page (else it takes them as they
+    // are). False when a field is not read as the full reader reads it.
+    bool Read(TNFCeSummary& out, bool utf8);
 
 private:
-    bool Scan(QByteArrayView text, bool inPlace);
     // Invoices nest a dozen levels at most; far deeper nesting is left to the
     // full reader rather than compared level by level.
     static constexpr int MaxDepth = 256;
@@ -177,6 +227,7 @@ private:
     void Grow(int listed);
     // The rest of a start tag from q, after its name, when it is not
     // "<name>": sets the element's bare, empty and inner, and p after it.
+    // An attribute value must hold no entity reference.
     bool ScanAttributes(const char*& p, const char* q, Element& e);
     bool CheckEmptyElementNames() const;
     bool Converts(const Element& e) const;
@@ -193,22 +244,28 @@ private:
         }
     }
     bool ReadItems(std::vector<TNFCeItemSummary>& items) const;
+    // Field `row` of group g converted as the XML reader converts it. A
+    // text that repeats from file to file is shared with the recent ones.
+    template <typename T>
+    bool Read(int g, const schema::Field& row, T& out, bool repeats = true) const;
+    // A field's text decoded as the XML reader decodes it (`as`: Text or RawText).
+    bool Text(QByteArrayView v, schema::ReadAs as, QString& out, bool repeats = true) const;
 
     bool NameIs(const Element& e, std::string_view name) const
     {
         return e.nameLen == name.size() && std::memcmp(d_ + e.name, name.data(), name.size()) == 0;
     }
-    bool NameFolds(const Element& e, std::string_view upper) const
+    bool NameFolds(const Element& e, std::string_view name) const
     {
-        return e.nameLen == upper.size() && SameFolded(d_ + e.name, upper.data(), e.nameLen);
+        return e.nameLen == name.size() && SameFolded(d_ + e.name, name.data(), e.nameLen);
     }
     // The first element named `name` (this case) of the subtree at g, g itself
     // included. -1 when there is none.
     int Group(int g, std::string_view name) const;
     // The trimmed text of the first element of the subtree at g named
-    // `upper` in any case, as a field read of group g finds it; false when
+    // `tag` in any case, as a field read of group g finds it; false when
     // that element is not a plain text field.
-    bool Field(int g, std::string_view upper, QByteArrayView& value) const;
+    bool Field(int g, std::string_view tag, QByteArrayView& value) const;
 
     const char* d_ = nullptr;
     qsizetype n_ = 0;
@@ -224,15 +281,16 @@ private:
     // clear bit spares comparing a new name with every ancestor.
     std::uint64_t keys_[MaxDepth + 1];
     qsizetype ini_ = -1, fim_ = -1;  // first "<det nItem=", first "<total"
-    bool inPlace_ = false;
     qsizetype nsCount_ = 0, nsEnd_ = 0, rootEnd_ = 0;
+    bool utf8_ = false;    // see Read
+    double versao_ = 0;    // the document's layout version
     notasfiscais::EndMarkers markers_;
 };
 
 // The default namespace declaration the reader's text goes without.
 constexpr std::string_view DefaultNamespace = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
-void DirectReader::Grow(int listed)
+void PlainReader::Grow(int listed)
 {
     const std::size_t capacity = std::max<std::size_t>(1024, capacity_ * 2);
     auto bigger = std::make_unique_for_overwrite<Element[]>(capacity);
@@ -241,7 +299,7 @@ void DirectReader::Grow(int listed)
     capacity_ = capacity;
 }
 
-bool DirectReader::ScanAttributes(const char*& p, const char* q, Element& e)
+bool PlainReader::ScanAttributes(const char*& p, const char* q, Element& e)
 {
     // After the name of a start tag that is not "<name>": attributes
     // name="value" or name='value' (no '<' in the value), then '>' or "/>".
@@ -255,7 +313,7 @@ bool DirectReader::ScanAttributes(const char*& p, const char* q, Element& e)
             break;
         }
         if (*q != ' ') return false;
-        if (inPlace_ && std::size_t(end - q) > DefaultNamespace.size()
+        if (std::size_t(end - q) > DefaultNamespace.size()
             && std::memcmp(q, DefaultNamespace.data(), DefaultNamespace.size()) == 0) {
             // A default namespace declaration: the text the reader searches
             // goes without it, so a tag holding only this one is bare there.
@@ -276,7 +334,7 @@ bool DirectReader::ScanAttributes(const char*& p, const char* q, Element& e)
         const char quote = q[1];
         const char* const v = q + 2;
         q = static_cast<const char*>(std::memchr(v, quote, std::size_t(end - v)));
-        if (!q || std::memchr(v, '<', std::size_t(q - v))) return false;
+        if (!q || std::memchr(v, '<', std::size_t(q - v)) || std::memchr(v, '&', std::size_t(q - v))) return false;
         ++q;
         if (q >= end || (*q != ' ' && *q != '>' && *q != '/')) return false;
     }
@@ -285,11 +343,10 @@ bool DirectReader::ScanAttributes(const char*& p, const char* q, Element& e)
     return true;
 }
 
-bool DirectReader::Scan(QByteArrayView text, bool inPlace)
+bool PlainReader::Scan(QByteArrayView text)
 {
     d_ = text.data();
     n_ = text.size();
-    inPlace_ = inPlace;
     nsCount_ = nsEnd_ = rootEnd_ = 0;
     markers_.Clear();
     count_ = 0;
@@ -360,7 +417,7 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
             // Only names that start with d, h or r can need converting.
             if (const std::uint32_t first = Fold(d[e.name]); (first == 'd' || first == 'h' || first == 'r') && !Converts(e))
                 return false;
-            if (inPlace) NoteEndMarker(e, p - d);
+            NoteEndMarker(e, p - d);
             if (--depth == 0) {
                 rootDone = true;
                 rootEnd_ = q + 1 - d;
@@ -439,7 +496,7 @@ bool DirectReader::Scan(QByteArrayView text, bool inPlace)
 // start and end tags: a group search for "<name " could stop at it. Names
 // are compared by their keys only (a shared key sends the file to the full
 // reader), so that a document of many such tags costs no more than sorting.
-bool DirectReader::CheckEmptyElementNames() const
+bool PlainReader::CheckEmptyElementNames() const
 {
     const Element* const els = els_.get();
     std::vector<std::uint32_t> named;
@@ -452,7 +509,7 @@ bool DirectReader::CheckEmptyElementNames() const
     return true;
 }
 
-int DirectReader::Group(int g, std::string_view name) const
+int PlainReader::Group(int g, std::string_view name) const
 {
     for (int i = g; i < els_[std::size_t(g)].next; ++i) {
         const Element& e = els_[std::size_t(i)];
@@ -461,14 +518,14 @@ int DirectReader::Group(int g, std::string_view name) const
     return -1;
 }
 
-bool DirectReader::Field(int g, std::string_view upper, QByteArrayView& value) const
+bool PlainReader::Field(int g, std::string_view tag, QByteArrayView& value) const
 {
     value = {};
     if (g < 0) return true;  // no group: every field reads empty
-    const std::uint32_t h = FoldHash(upper);
+    const std::uint32_t h = FoldHash(tag);
     for (int i = g; i < els_[std::size_t(g)].next; ++i) {
         const Element& e = els_[std::size_t(i)];
-        if (e.empty || e.hash != h || !NameFolds(e, upper)) continue;
+        if (e.empty || e.hash != h || !NameFolds(e, tag)) continue;
         if (!e.bare || !e.leaf) return false;
         value = leitor::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
         return true;
@@ -480,7 +537,7 @@ bool DirectReader::Field(int g, std::string_view upper, QByteArrayView& value) c
 // the dates (any element of their names, wherever it is) and the item
 // numbers; a retTransp group (its cMunFG must be a whole number) is left to
 // the full reader.
-bool DirectReader::Converts(const Element& e) const
+bool PlainReader::Converts(const Element& e) const
 {
     enum Kind { Date, DateTime, Time, Refuse };
     struct Named {
@@ -502,6 +559,7 @@ bool DirectReader::Converts(const Element& e) const
         if (e.hash != n.hash || !NameFolds(e, n.upper)) continue;
         if (n.kind == Refuse || !e.bare || !e.leaf) return false;
         const QByteArrayView v = leitor::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
+        if (!PlainNumber(v)) return false;
         try {
             switch (n.kind) {
             case Date: leitor::ParseDate(v); break;
@@ -521,7 +579,7 @@ bool DirectReader::Converts(const Element& e) const
 // with the one attribute nItem, quoted like the document's versao, holding a
 // number written as the reader writes it back; all of them between the first
 // "<det nItem=" and the first "<total".
-bool DirectReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
+bool PlainReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
 {
     if (dets_.empty()) return true;
     const QByteArrayView text(d_, n_);
@@ -546,186 +604,127 @@ bool DirectReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
 
         TNFCeItemSummary item;
         const int prod = Group(i, "prod");
-        QByteArrayView cfop, vProd, vDesc;
-        if (!Field(prod, "CFOP", cfop) || !Field(prod, "VPROD", vProd) || !Field(prod, "VDESC", vDesc))
+        if (quebras) {
+            // The items' text loses its line-break pairs before it is cut.
+            // Between tags and at a value's trimmed ends that changes
+            // nothing; a value with a pair inside is left to the full reader.
+            QByteArrayView v;
+            for (const schema::Field* row : {&fields::CFOP, &fields::itemVProd, &fields::itemVDesc})
+                if (!Field(prod, row->xml.tag, v) || v.contains("\r\n")) return false;
+        }
+        if (!Read(prod, fields::CFOP, item.CFOP) || !Read(prod, fields::itemVProd, item.vProd)
+            || !Read(prod, fields::itemVDesc, item.vDesc))
             return false;
-        // The items' text loses its line-break pairs before it is cut. No
-        // pair can straddle a tag or a value's trimmed ends, so dropping
-        // them from a trimmed value gives the value the full reader sees.
-        QByteArray buf;
-        const auto semQuebras = [&](QByteArrayView v) -> QByteArrayView {
-            if (!quebras || !v.contains("\r\n")) return v;
-            buf = v.toByteArray().replace("\r\n", "");
-            return buf;
-        };
-        item.CFOP = recentTexts.Get(semQuebras(cfop), DecodeCp1252);
-        if (const QByteArrayView v = semQuebras(vProd); !v.isEmpty()) item.vProd = leitor::ParseDecimal(v);
-        if (const QByteArrayView v = semQuebras(vDesc); !v.isEmpty()) item.vDesc = leitor::ParseDecimal(v);
         items.push_back(std::move(item));
     }
     return true;
 }
 
-bool DirectReader::Read(TNFCeSummary& out)
+bool PlainReader::Text(QByteArrayView v, schema::ReadAs as, QString& out, bool repeats) const
 {
-    const QByteArrayView text(d_, n_);
-    // The attributes the full reader insists on, found the way it finds them
-    // and decoded as it decodes them (a value with no entity and no CDATA
-    // section is its own text).
-    QByteArray decoded;
-    const auto attribute = [&](QByteArrayView name) {
-        const QByteArrayView value = leitor::AtributoIn(text, name, "infNFe");
-        if (!value.contains('&') && !value.contains('<')) return value;
-        decoded = leitor::DecodeFieldText(value);
-        return QByteArrayView(decoded);
+    QString (*decode)(QByteArrayView) = nullptr;
+    if (as == schema::ReadAs::Text) decode = leitor::FieldText;
+    else if (as == schema::ReadAs::RawText) decode = DecodeCp1252;
+    else return false;
+    // The value as the full reader's text holds it (decoded to the code page
+    // when it is UTF-8 beyond ASCII, its entities replaced), then decoded as
+    // a field.
+    const bool utf8 = utf8_ && !IsAscii(v);
+    const bool entities = v.contains('&');
+    const auto read = [&](QByteArrayView raw) {
+        if (!utf8 && !entities) return decode(raw);
+        QByteArray t = utf8 ? notasfiscais::Utf8CharsToCp1252(raw) : raw.toByteArray();
+        return decode(entities ? notasfiscais::DecodeEntities(std::move(t)) : t);
     };
-    const QByteArrayView id = attribute("Id");
-    if (!std::any_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    if (leitor::ParseNumber(attribute("versao")).value_or(-1) == -1) return false;
+    // Without entities (and read fields hold no CDATA section) both ways of
+    // decoding give the same text, so equal bytes of files of one kind
+    // (UTF-8 beyond ASCII or not) give equal texts.
+    out = !repeats || entities ? read(v) : recentTexts[utf8 ? 1 : 0].Get(v, read);
+    return true;
+}
 
+template <typename T>
+bool PlainReader::Read(int g, const schema::Field& row, T& out, bool repeats) const
+{
+    using schema::ReadAs;
+    if (!row.xml.inside.empty() || !row.xml.range.ContainsXml(versao_)) return false;
     QByteArrayView v;
-    if (!Field(ide_, "NNF", v)) return false;
-    out.nNF = leitor::ParseIntDigits(v);
-
-    if (!Field(emit_, "CNPJ", v)) return false;
-    out.emitCNPJCPF = recentTexts.Get(v, leitor::FieldText);
-    if (out.emitCNPJCPF.trimmed().isEmpty()) {
-        if (!Field(emit_, "CPF", v)) return false;
-        out.emitCNPJCPF = recentTexts.Get(v, leitor::FieldText);
+    if (!Field(g, row.xml.tag, v)) return false;
+    const bool plain = PlainNumber(v);
+    const ReadAs as = row.ReadAsFor(row.xml.readAs);
+    if constexpr (std::is_same_v<T, QString>) {
+        return Text(v, as, out, repeats);
+    } else if constexpr (std::is_same_v<T, int>) {
+        if (as != ReadAs::Int || !plain) return false;
+        out = leitor::ParseIntDigits(v);
+        return true;
+    } else if constexpr (std::is_same_v<T, Decimal>) {
+        if (as != ReadAs::Decimal || !plain) return false;
+        if (!v.isEmpty()) out = leitor::ParseDecimal(v);
+        return true;
+    } else {
+        static_assert(std::is_same_v<T, TDateTime>, "a kind of field the listing does not read");
+        if (as != ReadAs::DateTime || !plain) return false;
+        out = leitor::ParseDateTime(v);  // converts: checked while listing
+        return true;
     }
-    if (!Field(emit_, "XNOME", v)) return false;
-    out.emitXNome = recentTexts.Get(v, leitor::FieldText);
+}
+
+bool PlainReader::Read(TNFCeSummary& out, bool utf8)
+{
+    utf8_ = utf8;
+    const QByteArrayView text(d_, n_);
+    // The attributes the full reader insists on, found the way it finds
+    // them: a digit in the Id, a number in versao (the bytes hold no entity,
+    // and an attribute value no '<').
+    const QByteArrayView id = leitor::AtributoIn(text, "Id", "infNFe");
+    if (!std::any_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    const QByteArrayView versao = leitor::AtributoIn(text, "versao", "infNFe");
+    versao_ = PlainNumber(versao) ? leitor::ParseNumber(versao).value_or(-1) : -1;
+    if (versao_ == -1) return false;
+
+    if (!Read(ide_, fields::nNF, out.nNF)) return false;
+
+    // The emitter's CNPJ, else its CPF: two text fields.
+    static_assert(fields::emitCNPJCPF.xml.readAs == schema::ReadAs::CnpjCpf);
+    QByteArrayView v;
+    if (!Field(emit_, fields::emitCNPJCPF.xml.tag, v) || !Text(v, schema::ReadAs::Text, out.emitCNPJCPF)) return false;
+    if (out.emitCNPJCPF.trimmed().isEmpty()
+        && (!Field(emit_, "CPF", v) || !Text(v, schema::ReadAs::Text, out.emitCNPJCPF)))
+        return false;
+    if (!Read(emit_, fields::emitXNome, out.emitXNome)) return false;
 
     if (!ReadItems(out.items)) return false;
 
     const int icmsTot = total_ < 0 ? -1 : Group(total_, "ICMSTot");
-    QByteArrayView vProd, vDesc, vNF;
-    if (!Field(icmsTot, "VPROD", vProd) || !Field(icmsTot, "VDESC", vDesc) || !Field(icmsTot, "VNF", vNF))
+    if (!Read(icmsTot, fields::vProd, out.vProd) || !Read(icmsTot, fields::vDesc, out.vDesc)
+        || !Read(icmsTot, fields::vNF, out.vNF))
         return false;
-    if (!vProd.isEmpty()) out.vProd = leitor::ParseDecimal(vProd);
-    if (!vDesc.isEmpty()) out.vDesc = leitor::ParseDecimal(vDesc);
-    if (!vNF.isEmpty()) out.vNF = leitor::ParseDecimal(vNF);
-
-    if (!Field(prot_, "CHNFE", v)) return false;
-    out.chNFe = leitor::FieldText(v);
-    if (!Field(prot_, "DHRECBTO", v)) return false;
-    out.dhRecbto = leitor::ParseDateTime(v);  // converts: checked above
-    return true;
+    return Read(prot_, fields::chNFe, out.chNFe, false) && Read(prot_, fields::dhRecbto, out.dhRecbto);
 }
 
 }  // namespace
 
-bool PlainNFCeDocumentText(const QByteArray& bytes, QByteArray& text)
-{
-    const char* d = bytes.constData();
-    const qsizetype n = bytes.size();
-    // A declaration, if there is one, opens the bytes and declares UTF-8:
-    // the text then starts after it. Without one, UTF-8 is assumed and the
-    // text starts at the first byte.
-    qsizetype start = 0;
-    if (const qsizetype d0 = leitor::IndexOf(bytes, "<?"); d0 >= 0) {
-        if (const qsizetype e = leitor::IndexOf(bytes, "?>", d0 + 2); e >= 0) {
-            if (d0 != 0 || !leitor::IsUtf8Declared(bytes)) return false;
-            start = e + 2;
-        }
-    }
-    static constexpr QByteArrayView ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
-    const QByteArrayView body(d + start, n - start);
-    // Scratch lists kept per thread: most files need no allocation here.
-    thread_local notasfiscais::EndMarkers markers;
-    thread_local std::vector<qsizetype> names;  // namespace declarations, in the body
-    thread_local std::vector<QByteArrayView> docs;
-    struct Scratch {
-        // An unusual text's lists do not keep their room.
-        ~Scratch()
-        {
-            constexpr std::size_t most = 4096;
-            if (names.capacity() > most || docs.capacity() > most || markers.nfe.capacity() > most
-                || markers.nfeProc.capacity() > most || markers.procNFe.capacity() > most) {
-                names = {};
-                docs = {};
-                markers = {};
-            }
-        }
-    } scratch;
-    markers.Clear();
-    names.clear();
-    // At a place of the bytes: false for what sends them the general way.
-    auto look = [&](qsizetype p, bool lt, bool space, bool big) {
-        if (big && TxtHeaderWordAt(bytes, p)) return false;
-        if (p < start) return !(lt || space) || (!markers.AddAt(bytes, p) && !QByteArrayView(bytes).sliced(p).startsWith(ns));
-        if (lt) markers.AddAt(body, p - start);
-        if (space && body.sliced(p - start).startsWith(ns)) names.push_back(p - start);
-        return true;
-    };
-    qsizetype i = 0;
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-    // Sixteen places at a time: bytes beyond ASCII and '&' end the shortcut;
-    // "</" before 'N', 'n' or 'p' may be an end marker, " x" a namespace
-    // declaration, "NO" a TXT header word.
-    const __m128i lt = _mm_set1_epi8('<'), slash = _mm_set1_epi8('/'), amp = _mm_set1_epi8('&');
-    const __m128i bigN = _mm_set1_epi8('N'), smallN = _mm_set1_epi8('n'), smallP = _mm_set1_epi8('p');
-    const __m128i blank = _mm_set1_epi8(' '), x = _mm_set1_epi8('x'), bigO = _mm_set1_epi8('O');
-    for (; i + 18 <= n; i += 16) {
-        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1));
-        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 2));
-        if (_mm_movemask_epi8(_mm_or_si128(x0, _mm_cmpeq_epi8(x0, amp)))) return false;
-        const __m128i third = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x2, bigN), _mm_cmpeq_epi8(x2, smallN)),
-                                           _mm_cmpeq_epi8(x2, smallP));
-        const unsigned ltm = unsigned(_mm_movemask_epi8(
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(x0, lt), _mm_cmpeq_epi8(x1, slash)), third)));
-        const unsigned spm = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x0, blank), _mm_cmpeq_epi8(x1, x))));
-        const unsigned bigm = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x0, bigN), _mm_cmpeq_epi8(x1, bigO))));
-        for (unsigned m = ltm | spm | bigm; m; m &= m - 1) {
-            const int k = leitor::CountTrailingZeros(m);
-            const unsigned bit = 1u << k;
-            if (!look(i + k, ltm & bit, spm & bit, bigm & bit)) return false;
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        const char c = d[i];
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '&') return false;
-        const char next = i + 1 < n ? d[i + 1] : 0;
-        if (!look(i, c == '<' && next == '/', c == ' ' && next == 'x', c == 'N' && next == 'O')) return false;
-    }
-    // One document, as SplitDocuments cuts the decoded text.
-    notasfiscais::CutDocuments(body, markers, docs);
-    if (docs.size() != 1) return false;
-    const qsizetype from = docs[0].data() - body.data(), to = from + docs[0].size();
-    // The document without its default namespace declarations.
-    text.resize(to - from);
-    char* w = text.data();
-    qsizetype p = from;
-    for (const qsizetype at : names) {
-        if (at < p || at + ns.size() > to) continue;
-        std::memcpy(w, body.data() + p, std::size_t(at - p));
-        w += at - p;
-        p = at + ns.size();
-    }
-    std::memcpy(w, body.data() + p, std::size_t(to - p));
-    w += to - p;
-    text.resize(w - text.data());
-    return true;
-}
-
 namespace {
 
 // One reader per thread: its element lists keep their room from file to file.
-thread_local DirectReader reader;
+thread_local PlainReader reader;
 
-// The bytes a document is read from in place: ASCII only, no '&' (both need
-// the reader's decoding first) and no TXT-layout header word. Counts the
-// default namespace declarations in them. False for other bytes.
-bool PlainBytes(QByteArrayView bytes, qsizetype& declarations)
+// The bytes a document is read from in place: no TXT-layout header word and
+// no entity reference that changes how the full reader's text is searched
+// (EntityKeepsStructure). Counts the default namespace declarations in them
+// and tells whether any byte is beyond ASCII. False for other bytes.
+bool PlainBytes(QByteArrayView bytes, qsizetype& declarations, bool& beyondAscii)
 {
     const char* d = bytes.data();
     const qsizetype n = bytes.size();
     const QByteArrayView ns(DefaultNamespace.data(), qsizetype(DefaultNamespace.size()));
     declarations = 0;
-    // At "NO" or " x": false for a header word; counts a declaration.
+    unsigned high = 0;
+    // At "NO", " x" or '&': false for a header word or an entity that
+    // changes the structure; counts a declaration.
     const auto look = [&](qsizetype p) {
+        if (d[p] == '&') return EntityKeepsStructure(bytes, p);
         if (d[p] == 'N') return !TxtHeaderWordAt(bytes, p);
         if (bytes.sliced(p).startsWith(ns)) ++declarations;
         return true;
@@ -737,51 +736,58 @@ bool PlainBytes(QByteArrayView bytes, qsizetype& declarations)
     for (; i + 17 <= n; i += 16) {
         const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1));
-        if (_mm_movemask_epi8(_mm_or_si128(x0, _mm_cmpeq_epi8(x0, amp)))) return false;
-        const __m128i pairs = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(x0, bigN), _mm_cmpeq_epi8(x1, bigO)),
-                                           _mm_and_si128(_mm_cmpeq_epi8(x0, blank), _mm_cmpeq_epi8(x1, x)));
+        high |= unsigned(_mm_movemask_epi8(x0));
+        const __m128i pairs = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(x0, bigN), _mm_cmpeq_epi8(x1, bigO)),
+                         _mm_and_si128(_mm_cmpeq_epi8(x0, blank), _mm_cmpeq_epi8(x1, x))),
+            _mm_cmpeq_epi8(x0, amp));
         for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
             if (!look(i + leitor::CountTrailingZeros(m))) return false;
     }
 #endif
     for (; i < n; ++i) {
         const char c = d[i];
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '&') return false;
+        high |= static_cast<unsigned char>(c) & 0x80u;
         const char next = i + 1 < n ? d[i + 1] : 0;
-        if (((c == 'N' && next == 'O') || (c == ' ' && next == 'x')) && !look(i)) return false;
+        if ((c == '&' || (c == 'N' && next == 'O') || (c == ' ' && next == 'x')) && !look(i)) return false;
     }
+    beyondAscii = high != 0;
     return true;
 }
 
 }  // namespace
 
-std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesInPlace(const QByteArray& bytes)
+std::optional<TNFCeSummary> ReadNFCeSummaryFromPlainBytes(QByteArrayView bytes)
 {
-    // The text the reader would search is these bytes after the declaration,
-    // cut at the end of the one document and without its default namespace
-    // declarations. Where every such declaration is an attribute before the
-    // first "infNFe" and the document is the root element, every search the
-    // reading makes finds the same elements and values in the bytes as they
-    // are, so no text is prepared.
+    // The text the full reader searches is these bytes after the
+    // declaration, decoded to its code page, cut at the end of the one
+    // document and without its default namespace declarations. Where every
+    // such declaration is an attribute before the first "infNFe" and the
+    // document is the root element, every search the reading makes finds
+    // the same elements in the bytes as they are (decoding turns each
+    // character beyond ASCII into one byte beyond ASCII or a '?', and no
+    // such character can stand in a name or a tag), so no text is prepared:
+    // only the values read are decoded.
     qsizetype declarations = 0;
-    if (!PlainBytes(bytes, declarations)) return std::nullopt;
+    bool beyondAscii = false;
+    if (!PlainBytes(bytes, declarations, beyondAscii)) return std::nullopt;
     qsizetype start = 0;
     if (const qsizetype d0 = leitor::IndexOf(bytes, "<?"); d0 >= 0) {
         if (const qsizetype e = leitor::IndexOf(bytes, "?>", d0 + 2); e >= 0) {
             if (d0 != 0 || !leitor::IsUtf8Declared(bytes)) return std::nullopt;
             // Nothing in the declaration that could start a tag or be taken
             // for a namespace declaration.
-            const QByteArrayView declaration = QByteArrayView(bytes).first(e);
+            const QByteArrayView declaration = bytes.first(e);
             if (declaration.lastIndexOf('<') != 0 || declaration.contains(" x")) return std::nullopt;
             start = e + 2;
         }
     }
-    const QByteArrayView body = QByteArrayView(bytes).sliced(start);
+    const QByteArrayView body = bytes.sliced(start);
 
     struct Release {
         ~Release() { reader.Release(); }
     } release;
-    if (!reader.ScanInPlace(body) || reader.NamespaceAttributes() != declarations) return std::nullopt;
+    if (!reader.Scan(body) || reader.NamespaceAttributes() != declarations) return std::nullopt;
     if (declarations > 0) {
         const qsizetype inf = leitor::IndexOf(body, "infNFe");
         if (inf < reader.NamespaceEnd()) return std::nullopt;
@@ -790,39 +796,9 @@ std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesInPlace(const QByteArr
     thread_local std::vector<QByteArrayView> docs;
     notasfiscais::CutDocuments(body, reader.Markers(), docs);
     if (docs.size() != 1 || docs[0].data() != body.data() || docs[0].size() != reader.RootEnd()) return std::nullopt;
-    std::vector<TNFCeSummary> out(1);
-    if (!reader.Read(out[0])) return std::nullopt;
-    return out;
-}
-
-std::optional<std::vector<TNFCeSummary>> ReadNFCeSummariesDirect(const QByteArray& bytes)
-{
-    if (std::optional<std::vector<TNFCeSummary>> direct = ReadNFCeSummariesInPlace(bytes)) return direct;
-    {
-        // Other usual bytes: one document prepared in one pass, into a
-        // buffer kept per thread.
-        thread_local QByteArray t;
-        if (PlainNFCeDocumentText(bytes, t)) {
-            std::vector<TNFCeSummary> out(1);
-            const bool read = reader.Scan(t) && reader.Read(out[0]);
-            reader.Release();
-            if (t.capacity() > (qsizetype(1) << 20)) t = QByteArray();
-            if (!read) return std::nullopt;
-            return out;
-        }
-    }
-    if (MayBeTxtInvoice(bytes)) return std::nullopt;
-    const QByteArray text = notasfiscais::DecodedText(notasfiscais::WithDeclaration(bytes));
-    const std::vector<QByteArrayView> docs = notasfiscais::SplitDocuments(text);
-    if (docs.empty()) return std::nullopt;
-    std::vector<TNFCeSummary> out(docs.size());
-    for (std::size_t i = 0; i < docs.size(); ++i) {
-        // A document that is the whole text is not copied.
-        const QByteArray t = notasfiscais::ReaderText(
-            docs[i].size() == text.size() ? text : docs[i].toByteArray());
-        const bool read = reader.Scan(t) && reader.Read(out[i]);
-        reader.Release();
-        if (!read) return std::nullopt;
-    }
+    // Bytes that are not UTF-8 are read as they are, in the code page.
+    const bool utf8 = !beyondAscii || notasfiscais::IsWellFormedUtf8(bytes);
+    TNFCeSummary out;
+    if (!reader.Read(out, utf8)) return std::nullopt;
     return out;
 }
