@@ -4,7 +4,7 @@
 // stream path is read twice, with the tag index and by plain scanning, and
 // both must give the same documents and the same error.
 #include "base/verixaerror.h"
-#include "nfe/leitor.h"
+#include "nfe/xmlscanner.h"
 #include "nfe/notasfiscais.h"
 
 #include <QBuffer>
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         };
         std::vector<TNFe> comIndice, semIndice;
         const QString e1 = ler(comIndice);
-        leitor::SetMaxIndexedSize(0);
+        xmlscan::SetMaxIndexedSize(0);
         const QString e2 = ler(semIndice);
-        leitor::SetMaxIndexedSize(4 * 1024 * 1024);
+        xmlscan::SetMaxIndexedSize(4 * 1024 * 1024);
         if (e1 != e2 || comIndice.size() != semIndice.size()) __builtin_trap();
         for (std::size_t i = 0; i < comIndice.size(); ++i)
             if (!(comIndice[i] == semIndice[i])) __builtin_trap();
@@ -53,25 +53,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     {
-        TLeitor L;
-        L.SetArquivo(bytes);
+        TXmlScanner L;
+        L.SetText(bytes);
         for (int n = 1; n <= 3; ++n) {
-            if (L.Extrai(1, "det", n).isEmpty()) break;
+            if (L.Extract(1, "det", n).isEmpty()) break;
             (void)L.Str("xProd");
             (void)L.Dec("vProd");
-            (void)L.Atributo("nItem");
+            (void)L.Attribute("nItem");
             try {
-                (void)L.DatHor("dhEmi");
-                (void)L.Dat("dVenc");
-                (void)L.Hor("hSaiEnt");
+                (void)L.DateTime("dhEmi");
+                (void)L.Date("dVenc");
+                (void)L.Time("hSaiEnt");
             } catch (const VerixaError&) {
             }
         }
-        L.GrupoArquivo();
-        (void)L.Valor("a", "b");
-        (void)L.Atributo("versao=", "infNFe");
-        (void)leitor::DecodeFieldText(bytes.left(4096));
-        (void)leitor::ParseDecimal(bytes.left(64));
+        L.GroupWholeText();
+        (void)L.Value("a", "b");
+        (void)L.Attribute("versao=", "infNFe");
+        (void)xmlscan::DecodeFieldText(bytes.left(4096));
+        (void)xmlscan::ParseDecimal(bytes.left(64));
     }
     return 0;
 }

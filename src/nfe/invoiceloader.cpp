@@ -1,6 +1,6 @@
 #include "nfe/invoiceloader.h"
 
-#include "nfe/leitor.h"
+#include "nfe/xmlscanner.h"
 #include "nfe/nfertxt.h"
 #include "nfe/notasfiscais.h"
 
@@ -18,9 +18,9 @@ template <typename Load>
 bool readAsTxt(TNotasFiscais& notas, Load load)
 {
     notas.Clear();
-    TNFeRTXT leitor(notas.Add().NFe);
-    load(leitor);
-    return leitor.Read();
+    TNFeRTXT reader(notas.Add().NFe);
+    load(reader);
+    return reader.Read();
 }
 
 // Runs an XML load of the cleared collection, turning every failure into
@@ -80,7 +80,7 @@ bool MayBeTxtInvoice(QByteArrayView bytes)
     // Every other decoding the TXT reader uses keeps ASCII letters as they are
     // and turns no other byte into one, so its header words appear in the
     // bytes whenever they appear in its first line.
-    for (qsizetype p = leitor::IndexOf(bytes, "NOTA"); p >= 0; p = leitor::IndexOf(bytes, "NOTA", p + 1))
+    for (qsizetype p = xmlscan::IndexOf(bytes, "NOTA"); p >= 0; p = xmlscan::IndexOf(bytes, "NOTA", p + 1))
         if (TxtHeaderWordAt(bytes, p)) return true;
     return false;
 }
@@ -93,7 +93,7 @@ bool TxtHeaderWordAt(QByteArrayView bytes, qsizetype p)
 
 InvoiceReader LoadInvoiceBytes(TNotasFiscais& notas, QByteArray bytes, const QString& path)
 {
-    if (MayBeTxtInvoice(bytes) && readAsTxt(notas, [&](TNFeRTXT& leitor) { leitor.LoadBytes(bytes); }))
+    if (MayBeTxtInvoice(bytes) && readAsTxt(notas, [&](TNFeRTXT& reader) { reader.LoadBytes(bytes); }))
         return InvoiceReader::Txt;
     return readAsXml(notas, [&] { return notas.LoadFromFileBytes(std::move(bytes), path, false); });
 }

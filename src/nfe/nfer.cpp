@@ -17,10 +17,10 @@ using schema::CodeOf;
 
 // A code field: the field text (decoded like any text field) converted.
 template <typename E>
-E Cod(const TLeitor& L, QByteArrayView tag)
+E Cod(const TXmlScanner& L, QByteArrayView tag)
 {
-    QByteArrayView v = L.Valor(tag);
-    if (v.contains('&') || v.contains('<')) return CodeOf<E>(leitor::DecodeFieldText(v));
+    QByteArrayView v = L.Value(tag);
+    if (v.contains('&') || v.contains('<')) return CodeOf<E>(xmlscan::DecodeFieldText(v));
     return CodeOf<E>(v);
 }
 
@@ -77,7 +77,7 @@ std::uint32_t RangeMask(double version)
 // test and the reading itself is decided at compile time, so that a long table
 // (the ICMS one has about 60 rows) costs what a hand-written list of reads would.
 template <const auto& Rows, Inside In, std::size_t I>
-inline void ReadRow(const TLeitor& L, void* g, std::uint32_t ranges)
+inline void ReadRow(const TXmlScanner& L, void* g, std::uint32_t ranges)
 {
     using schema::ReadAs;
     constexpr const schema::Field& f = Rows[I];
@@ -88,19 +88,19 @@ inline void ReadRow(const TLeitor& L, void* g, std::uint32_t ranges)
         const QByteArrayView tag(x.tag.data(), qsizetype(x.tag.size()));
         constexpr ReadAs readAs = f.ReadAsFor(x.readAs);
         if constexpr (readAs == ReadAs::Text) *static_cast<QString*>(m) = L.Str(tag);
-        else if constexpr (readAs == ReadAs::RawText) *static_cast<QString*>(m) = L.StrOrig(tag);
+        else if constexpr (readAs == ReadAs::RawText) *static_cast<QString*>(m) = L.RawStr(tag);
         else if constexpr (readAs == ReadAs::Int) *static_cast<int*>(m) = L.Int(tag);
         else if constexpr (readAs == ReadAs::StrictInt)
-            *static_cast<int*>(m) = leitor::StrToInt(leitor::DecodeFieldText(L.Valor(tag)));
+            *static_cast<int*>(m) = xmlscan::StrToInt(xmlscan::DecodeFieldText(L.Value(tag)));
         else if constexpr (readAs == ReadAs::Decimal) *static_cast<Decimal*>(m) = L.Dec(tag);
         else if constexpr (readAs == ReadAs::Double) *static_cast<double*>(m) = L.Dbl(tag);
-        else if constexpr (readAs == ReadAs::Date) *static_cast<TDateTime*>(m) = L.Dat(tag);
-        else if constexpr (readAs == ReadAs::DateTime) *static_cast<TDateTime*>(m) = L.DatHor(tag);
-        else if constexpr (readAs == ReadAs::Time) *static_cast<TDateTime*>(m) = L.Hor(tag);
+        else if constexpr (readAs == ReadAs::Date) *static_cast<TDateTime*>(m) = L.Date(tag);
+        else if constexpr (readAs == ReadAs::DateTime) *static_cast<TDateTime*>(m) = L.DateTime(tag);
+        else if constexpr (readAs == ReadAs::Time) *static_cast<TDateTime*>(m) = L.Time(tag);
         else if constexpr (readAs == ReadAs::Code) {
             // The field text, decoded like any text field, converted.
-            const QByteArrayView v = L.Valor(tag);
-            if (v.contains('&') || v.contains('<')) f.code->fromBytes(m, leitor::DecodeFieldText(v));
+            const QByteArrayView v = L.Value(tag);
+            if (v.contains('&') || v.contains('<')) f.code->fromBytes(m, xmlscan::DecodeFieldText(v));
             else f.code->fromBytes(m, v);
         } else if constexpr (readAs == ReadAs::CodeOfInt)
             f.code->fromBytes(m, QByteArray::number(L.Int(tag)));
@@ -108,9 +108,9 @@ inline void ReadRow(const TLeitor& L, void* g, std::uint32_t ranges)
             f.code->fromBytes(m, L.Dec(tag).ToString().toLatin1());
         else if constexpr (readAs == ReadAs::IntAsText) *static_cast<QString*>(m) = QString::number(L.Int(tag));
         else if constexpr (readAs == ReadAs::CnpjCpf) *static_cast<QString*>(m) = L.CNPJCPF();
-        else if constexpr (readAs == ReadAs::Attribute) *static_cast<QString*>(m) = L.Atributo(tag);
+        else if constexpr (readAs == ReadAs::Attribute) *static_cast<QString*>(m) = L.Attribute(tag);
         else if constexpr (readAs == ReadAs::IntAttribute)
-            *static_cast<int*>(m) = leitor::ParseIntDigits(L.AtributoBytes(tag));
+            *static_cast<int*>(m) = xmlscan::ParseIntDigits(L.AttributeBytes(tag));
         else static_assert(readAs != ReadAs::Default, "an XML source without a way to read it");
     }
 }
@@ -118,7 +118,7 @@ inline void ReadRow(const TLeitor& L, void* g, std::uint32_t ranges)
 // Rows I... of table Rows (the arguments as plain parameters, so that they
 // stay in registers across the reads).
 template <const auto& Rows, Inside In, std::size_t... I>
-void ReadRows(const TLeitor& L, void* g, std::uint32_t ranges, std::index_sequence<I...>)
+void ReadRows(const TXmlScanner& L, void* g, std::uint32_t ranges, std::index_sequence<I...>)
 {
     (ReadRow<Rows, In, I>(L, g, ranges), ...);
 }
@@ -127,7 +127,7 @@ void ReadRows(const TLeitor& L, void* g, std::uint32_t ranges, std::index_sequen
 // `In`, in that sub-element, extracted by the caller) and is read in
 // `version`, in the table's order: each converted into its member.
 template <const auto& Rows, Inside In = "">
-void ReadFields(const TLeitor& L, void* g, double version)
+void ReadFields(const TXmlScanner& L, void* g, double version)
 {
     ReadRows<Rows, In>(L, g, RangeMask<Rows>(version), std::make_index_sequence<std::size(Rows)>{});
 }
@@ -150,19 +150,19 @@ qsizetype Find(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0)
 
 bool TNFeR::Read()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TNFe& N = *NFe;
-    L.GrupoArquivo();
-    aspas_ = Find(L.ArquivoBytes(), "versao=\"") >= 0 ? '"' : '\'';
+    L.GroupWholeText();
+    aspas_ = Find(L.TextBytes(), "versao=\"") >= 0 ? '"' : '\'';
 
-    N.infNFe.ID = L.Atributo("Id", "infNFe");
+    N.infNFe.ID = L.Attribute("Id", "infNFe");
     bool digito = false;
     for (QChar c : N.infNFe.ID)
         if (c >= u'0' && c <= u'9') { digito = true; break; }
     if (!digito) throw VerixaError(QStringLiteral("Não encontrei o atributo: Id"));
 
     const double versao =
-        leitor::ParseNumber(leitor::DecodeFieldText(L.AtributoBytes("versao", "infNFe"))).value_or(-1);
+        xmlscan::ParseNumber(xmlscan::DecodeFieldText(L.AttributeBytes("versao", "infNFe"))).value_or(-1);
     if (versao == -1) throw VerixaError(QStringLiteral("Não encontrei o atributo: versao"));
     N.infNFe.Versao = versao;
 
@@ -186,19 +186,19 @@ bool TNFeR::Read()
 
 void TNFeR::readIde()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TIde& I = NFe->Ide;
-    if (!Found(L.Extrai(1, "ide"))) return;
+    if (!Found(L.Extract(1, "ide"))) return;
     ReadFields<schema::kIde>(L, &I, Versao());
     if (I.cNF == 0) I.cNF = -2;
 
     // Each reference reads the groups it may hold from its own text.
     I.NFref.Clear();
-    for (int i = 1; Found(L.Extrai(2, "NFref", i)); ++i) {
+    for (int i = 1; Found(L.Extract(2, "NFref", i)); ++i) {
         TNFrefCollectionItem& r = I.NFref.New();
         ReadFields<schema::kNFref>(L, &r, Versao());
-        if (!L.Valor("refNF").isEmpty()) ReadFields<schema::kRefNF>(L, &r.RefNF, Versao());
-        if (!L.Valor("refNFP").isEmpty()) ReadFields<schema::kRefNFP>(L, &r.RefNFP, Versao());
+        if (!L.Value("refNF").isEmpty()) ReadFields<schema::kRefNF>(L, &r.RefNF, Versao());
+        if (!L.Value("refNFP").isEmpty()) ReadFields<schema::kRefNFP>(L, &r.RefNFP, Versao());
         ReadFields<schema::kRefECF>(L, &r.RefECF, Versao());
     }
 }
@@ -206,7 +206,7 @@ void TNFeR::readIde()
 namespace {
 
 // An address read without a country is in Brazil.
-void ReadAddress(const TLeitor& L, TEnderecoNFe& e, double versao)
+void ReadAddress(const TXmlScanner& L, TEnderecoNFe& e, double versao)
 {
     ReadFields<schema::kEndereco>(L, &e, versao);
     if (e.cPais == 0) e.cPais = 1058;
@@ -217,38 +217,38 @@ void ReadAddress(const TLeitor& L, TEnderecoNFe& e, double versao)
 
 void TNFeR::readEmit()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TEmit& E = NFe->Emit;
-    if (Found(L.Extrai(1, "emit"))) ReadFields<schema::kEmit>(L, &E, Versao());
-    if (Found(L.Extrai(2, "enderEmit"))) ReadAddress(L, E.EnderEmit, Versao());
+    if (Found(L.Extract(1, "emit"))) ReadFields<schema::kEmit>(L, &E, Versao());
+    if (Found(L.Extract(2, "enderEmit"))) ReadAddress(L, E.EnderEmit, Versao());
 }
 
 void TNFeR::readAvulsa()
 {
-    TLeitor& L = Leitor;
-    if (Found(L.Extrai(1, "avulsa"))) ReadFields<schema::kAvulsa>(L, &NFe->Avulsa, Versao());
+    TXmlScanner& L = Scanner;
+    if (Found(L.Extract(1, "avulsa"))) ReadFields<schema::kAvulsa>(L, &NFe->Avulsa, Versao());
 }
 
 void TNFeR::readDest()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TDest& D = NFe->Dest;
-    if (Found(L.Extrai(1, "dest"))) ReadFields<schema::kDest>(L, &D, Versao());
+    if (Found(L.Extract(1, "dest"))) ReadFields<schema::kDest>(L, &D, Versao());
     else D.indIEDest = inNaoContribuinte;
-    if (Found(L.Extrai(2, "enderDest"))) ReadAddress(L, D.EnderDest, Versao());
+    if (Found(L.Extract(2, "enderDest"))) ReadAddress(L, D.EnderDest, Versao());
 }
 
 void TNFeR::readLocal(const char* grupo, TLocalNFe& l)
 {
-    TLeitor& L = Leitor;
-    if (Found(L.Extrai(1, grupo))) ReadFields<schema::kLocal>(L, &l, Versao());
+    TXmlScanner& L = Scanner;
+    if (Found(L.Extract(1, grupo))) ReadFields<schema::kLocal>(L, &l, Versao());
 }
 
 void TNFeR::readAutXML()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     NFe->autXML.Clear();
-    for (int i = 1; Found(L.Extrai(1, "autXML", i)); ++i)
+    for (int i = 1; Found(L.Extract(1, "autXML", i)); ++i)
         ReadFields<schema::kAutXML>(L, &NFe->autXML.New(), Versao());
 }
 
@@ -355,10 +355,10 @@ private:
 
 void TNFeR::readItems()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TNFe& N = *NFe;
     N.Det.Clear();
-    const QByteArray inteiro = L.ArquivoArray();  // shared, not copied
+    const QByteArray inteiro = L.TextArray();  // shared, not copied
     const QByteArrayView arq(inteiro);
 
     const qsizetype ini = Find(arq, "<det nItem=");
@@ -382,228 +382,228 @@ void TNFeR::readItems()
     while (Find(atual, "<det nItem=") >= 0) {
         QByteArray arquivo = "Item " + atual;
         if (semQuebras && itens.Origem() >= 0)
-            L.SetArquivoEspelho(arquivo, inteiro, 5, ini + itens.Origem() - 5);
+            L.SetTextMirror(arquivo, inteiro, 5, ini + itens.Origem() - 5);
         else
-            L.SetArquivo(arquivo);
+            L.SetText(arquivo);
         // The number between the quote after "nItem=" and the document's next quote.
         const qsizetype k = Find(atual, "nItem=") + 6 + 1;
         const qsizetype q = k <= atual.size() ? atual.indexOf(aspas_, k) : -1;
         const QByteArrayView numTxt = QByteArrayView(atual).sliced(
             std::min(k, atual.size()), q < 0 ? 0 : q - k);
-        const int nItem = leitor::StrToInt(numTxt);
+        const int nItem = xmlscan::StrToInt(numTxt);
         itens.Remove(atual);
         atual = itens.Proximo();
 
         const QByteArray inicio = "det nItem=" + aspasTxt + QByteArray::number(nItem) + aspasTxt;
-        const bool achou = Found(L.Extrai(1, inicio, 1, "det"));
+        const bool achou = Found(L.Extract(1, inicio, 1, "det"));
         TDetCollectionItem& det = N.Det.New();
         det.Prod.nItem = nItem;
         if (achou) readItem(det);
     }
-    L.SetArquivo(inteiro);
+    L.SetText(inteiro);
 }
 
 void TNFeR::readItem(TDetCollectionItem& det)
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     ReadFields<schema::kDet>(L, &det, Versao());
-    if (Found(L.Extrai(2, "prod"))) readProd(det.Prod);
-    L.Extrai(2, "imposto");
+    if (Found(L.Extract(2, "prod"))) readProd(det.Prod);
+    L.Extract(2, "imposto");
     ReadFields<schema::kImposto>(L, &det.Imposto, Versao());
     readImposto(det.Imposto);
-    if (Found(L.Extrai(2, "impostoDevol"))) ReadFields<schema::kDet, "impostoDevol">(L, &det, Versao());
-    if (Found(L.Extrai(2, "obsItem"))) {
-        if (Found(L.Extrai(3, "obsCont"))) ReadFields<schema::kObs>(L, &det.obsCont, Versao());
-        if (Found(L.Extrai(3, "obsFisco"))) ReadFields<schema::kObs>(L, &det.obsFisco, Versao());
+    if (Found(L.Extract(2, "impostoDevol"))) ReadFields<schema::kDet, "impostoDevol">(L, &det, Versao());
+    if (Found(L.Extract(2, "obsItem"))) {
+        if (Found(L.Extract(3, "obsCont"))) ReadFields<schema::kObs>(L, &det.obsCont, Versao());
+        if (Found(L.Extract(3, "obsFisco"))) ReadFields<schema::kObs>(L, &det.obsFisco, Versao());
     }
 }
 
 void TNFeR::readProd(TProd& P)
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     const double v = Versao();
     ReadFields<schema::kProd>(L, &P, v);
 
     P.NVE.Clear();
-    for (int i = 1; Found(L.Extrai(3, "NVE", i)); ++i) ReadFields<schema::kNVE>(L, &P.NVE.New(), v);
+    for (int i = 1; Found(L.Extract(3, "NVE", i)); ++i) ReadFields<schema::kNVE>(L, &P.NVE.New(), v);
 
     P.DI.Clear();
-    for (int i = 1; Found(L.Extrai(3, "DI", i)); ++i) {
+    for (int i = 1; Found(L.Extract(3, "DI", i)); ++i) {
         TDICollectionItem& d = P.DI.New();
         ReadFields<schema::kDI>(L, &d, v);
         d.adi.Clear();
-        for (int j = 1; Found(L.Extrai(4, "adi", j)); ++j) ReadFields<schema::kAdi>(L, &d.adi.New(), v);
+        for (int j = 1; Found(L.Extract(4, "adi", j)); ++j) ReadFields<schema::kAdi>(L, &d.adi.New(), v);
     }
 
     P.detExport.Clear();
-    for (int i = 1; Found(L.Extrai(3, "detExport", i)); ++i) {
+    for (int i = 1; Found(L.Extract(3, "detExport", i)); ++i) {
         TdetExportCollectionItem& x = P.detExport.New();
         ReadFields<schema::kDetExport>(L, &x, v);
-        if (Found(L.Extrai(4, "exportInd"))) ReadFields<schema::kDetExport, "exportInd">(L, &x, v);
+        if (Found(L.Extract(4, "exportInd"))) ReadFields<schema::kDetExport, "exportInd">(L, &x, v);
     }
 
     P.rastro.Clear();
-    for (int i = 1; Found(L.Extrai(3, "rastro", i)); ++i)
+    for (int i = 1; Found(L.Extract(3, "rastro", i)); ++i)
         ReadFields<schema::kRastro>(L, &P.rastro.New(), v);
 
-    if (Found(L.Extrai(3, "veicProd"))) ReadFields<schema::kVeicProd>(L, &P.veicProd, v);
+    if (Found(L.Extract(3, "veicProd"))) ReadFields<schema::kVeicProd>(L, &P.veicProd, v);
 
     P.med.Clear();
-    for (int i = 1; Found(L.Extrai(3, "med", i)); ++i) ReadFields<schema::kMed>(L, &P.med.New(), v);
+    for (int i = 1; Found(L.Extract(3, "med", i)); ++i) ReadFields<schema::kMed>(L, &P.med.New(), v);
 
     P.arma.Clear();
-    for (int i = 1; Found(L.Extrai(3, "arma", i)); ++i) ReadFields<schema::kArma>(L, &P.arma.New(), v);
+    for (int i = 1; Found(L.Extract(3, "arma", i)); ++i) ReadFields<schema::kArma>(L, &P.arma.New(), v);
 
-    if (Found(L.Extrai(3, "comb"))) {
+    if (Found(L.Extract(3, "comb"))) {
         TComb& c = P.comb;
         ReadFields<schema::kComb>(L, &c, v);
         // UFCons of the fuel group also stands for the ICMSCons group's.
         c.ICMSCons.UFcons = c.UFcons;
         c.origComb.Clear();
-        for (int i = 1; Found(L.Extrai(4, "origComb", i)); ++i)
+        for (int i = 1; Found(L.Extract(4, "origComb", i)); ++i)
             ReadFields<schema::kOrigComb>(L, &c.origComb.New(), v);
-        if (Found(L.Extrai(4, "CIDE"))) ReadFields<schema::kCIDE>(L, &c.CIDE, v);
-        if (Found(L.Extrai(4, "encerrante"))) ReadFields<schema::kEncerrante>(L, &c.encerrante, v);
-        if (Found(L.Extrai(4, "ICMSComb"))) ReadFields<schema::kICMSComb>(L, &c.ICMS, v);
-        if (Found(L.Extrai(4, "ICMSInter"))) ReadFields<schema::kICMSInter>(L, &c.ICMSInter, v);
-        if (Found(L.Extrai(4, "ICMSCons"))) ReadFields<schema::kICMSCons>(L, &c.ICMSCons, v);
+        if (Found(L.Extract(4, "CIDE"))) ReadFields<schema::kCIDE>(L, &c.CIDE, v);
+        if (Found(L.Extract(4, "encerrante"))) ReadFields<schema::kEncerrante>(L, &c.encerrante, v);
+        if (Found(L.Extract(4, "ICMSComb"))) ReadFields<schema::kICMSComb>(L, &c.ICMS, v);
+        if (Found(L.Extract(4, "ICMSInter"))) ReadFields<schema::kICMSInter>(L, &c.ICMSInter, v);
+        if (Found(L.Extract(4, "ICMSCons"))) ReadFields<schema::kICMSCons>(L, &c.ICMSCons, v);
     }
 }
 
 void TNFeR::readImposto(TImposto& T)
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     const double v = Versao();
-    if (Found(L.Extrai(3, "ICMS"))) {
+    if (Found(L.Extract(3, "ICMS"))) {
         TICMS& c = T.ICMS;
         ReadFields<schema::kICMS>(L, &c, v);
         // The sub-group kind refines the CST: partition (ICMSPart) or repasse (ICMSST).
-        if (Found(L.Extrai(4, "ICMSPart"))) {
+        if (Found(L.Extract(4, "ICMSPart"))) {
             if (c.CST == cst10) c.CST = cstPart10;
             if (c.CST == cst90) c.CST = cstPart90;
-        } else if (Found(L.Extrai(4, "ICMSST"))) {
+        } else if (Found(L.Extract(4, "ICMSST"))) {
             if (c.CST == cst41) c.CST = cstRep41;
             if (c.CST == cst60) c.CST = cstRep60;
         }
     }
 
-    if (Found(L.Extrai(3, "ICMSUFDest"))) ReadFields<schema::kICMSUFDest>(L, &T.ICMSUFDest, v);
+    if (Found(L.Extract(3, "ICMSUFDest"))) ReadFields<schema::kICMSUFDest>(L, &T.ICMSUFDest, v);
 
-    if (Found(L.Extrai(3, "IPI"))) {
+    if (Found(L.Extract(3, "IPI"))) {
         TIPI& p = T.IPI;
         // Preset from the operation type, as the import expects: 53 for an
         // entry, 03 for an exit; a CST in IPITrib or IPINT overrides it.
         if (NFe->Ide.tpNF == tnEntrada) p.CST = ipi53;
         else if (NFe->Ide.tpNF == tnSaida) p.CST = ipi03;
         ReadFields<schema::kIPI>(L, &p, v);
-        if (Found(L.Extrai(4, "IPITrib"))) ReadFields<schema::kIPI, "IPITrib">(L, &p, v);
-        if (Found(L.Extrai(4, "IPINT"))) p.CST = Cod<TCstIpi>(L, "CST");
+        if (Found(L.Extract(4, "IPITrib"))) ReadFields<schema::kIPI, "IPITrib">(L, &p, v);
+        if (Found(L.Extract(4, "IPINT"))) p.CST = Cod<TCstIpi>(L, "CST");
     }
 
-    if (Found(L.Extrai(3, "II"))) ReadFields<schema::kII>(L, &T.II, v);
-    if (Found(L.Extrai(3, "PIS"))) ReadFields<schema::kPIS>(L, &T.PIS, v);
-    if (Found(L.Extrai(3, "PISST"))) ReadFields<schema::kPISST>(L, &T.PISST, v);
-    if (Found(L.Extrai(3, "COFINS"))) ReadFields<schema::kCOFINS>(L, &T.COFINS, v);
-    if (Found(L.Extrai(3, "COFINSST"))) ReadFields<schema::kCOFINSST>(L, &T.COFINSST, v);
-    if (Found(L.Extrai(3, "ISSQN"))) ReadFields<schema::kISSQN>(L, &T.ISSQN, v);
+    if (Found(L.Extract(3, "II"))) ReadFields<schema::kII>(L, &T.II, v);
+    if (Found(L.Extract(3, "PIS"))) ReadFields<schema::kPIS>(L, &T.PIS, v);
+    if (Found(L.Extract(3, "PISST"))) ReadFields<schema::kPISST>(L, &T.PISST, v);
+    if (Found(L.Extract(3, "COFINS"))) ReadFields<schema::kCOFINS>(L, &T.COFINS, v);
+    if (Found(L.Extract(3, "COFINSST"))) ReadFields<schema::kCOFINSST>(L, &T.COFINSST, v);
+    if (Found(L.Extract(3, "ISSQN"))) ReadFields<schema::kISSQN>(L, &T.ISSQN, v);
 }
 
 // ---- totals, transport, billing, payments -----------------------------------
 
 void TNFeR::readTotal()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TTotal& T = NFe->Total;
-    if (!Found(L.Extrai(1, "total"))) return;
-    if (Found(L.Extrai(2, "ICMSTot"))) ReadFields<schema::kICMSTot>(L, &T.ICMSTot, Versao());
-    if (Found(L.Extrai(2, "ISSQNtot"))) ReadFields<schema::kISSQNtot>(L, &T.ISSQNtot, Versao());
-    if (Found(L.Extrai(2, "retTrib"))) ReadFields<schema::kRetTrib>(L, &T.retTrib, Versao());
+    if (!Found(L.Extract(1, "total"))) return;
+    if (Found(L.Extract(2, "ICMSTot"))) ReadFields<schema::kICMSTot>(L, &T.ICMSTot, Versao());
+    if (Found(L.Extract(2, "ISSQNtot"))) ReadFields<schema::kISSQNtot>(L, &T.ISSQNtot, Versao());
+    if (Found(L.Extract(2, "retTrib"))) ReadFields<schema::kRetTrib>(L, &T.retTrib, Versao());
 }
 
 void TNFeR::readTransp()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TTransp& T = NFe->Transp;
     const double v = Versao();
-    if (!Found(L.Extrai(1, "transp"))) return;
+    if (!Found(L.Extract(1, "transp"))) return;
     ReadFields<schema::kTransp>(L, &T, v);
-    if (Found(L.Extrai(2, "transporta"))) ReadFields<schema::kTransporta>(L, &T.Transporta, v);
-    if (Found(L.Extrai(2, "retTransp"))) ReadFields<schema::kRetTransp>(L, &T.retTransp, v);
-    if (Found(L.Extrai(2, "veicTransp"))) ReadFields<schema::kVeicTransp>(L, &T.veicTransp, v);
+    if (Found(L.Extract(2, "transporta"))) ReadFields<schema::kTransporta>(L, &T.Transporta, v);
+    if (Found(L.Extract(2, "retTransp"))) ReadFields<schema::kRetTransp>(L, &T.retTransp, v);
+    if (Found(L.Extract(2, "veicTransp"))) ReadFields<schema::kVeicTransp>(L, &T.veicTransp, v);
     T.Reboque.Clear();
-    for (int i = 1; Found(L.Extrai(2, "reboque", i)); ++i)
+    for (int i = 1; Found(L.Extract(2, "reboque", i)); ++i)
         ReadFields<schema::kVeicTransp>(L, &T.Reboque.New(), v);
     T.Vol.Clear();
-    for (int i = 1; Found(L.Extrai(2, "vol", i)); ++i) {
+    for (int i = 1; Found(L.Extract(2, "vol", i)); ++i) {
         TVolCollectionItem& vol = T.Vol.New();
         ReadFields<schema::kVol>(L, &vol, v);
         vol.Lacres.Clear();
-        for (int j = 1; Found(L.Extrai(3, "lacres", j)); ++j)
+        for (int j = 1; Found(L.Extract(3, "lacres", j)); ++j)
             ReadFields<schema::kLacres>(L, &vol.Lacres.New(), v);
     }
 }
 
 void TNFeR::readCobr()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TCobr& C = NFe->Cobr;
-    L.Extrai(1, "cobr");  // holds nothing of its own; fat and dup are searched in the whole text
-    if (Found(L.Extrai(1, "fat"))) ReadFields<schema::kFat>(L, &C.Fat, Versao());
+    L.Extract(1, "cobr");  // holds nothing of its own; fat and dup are searched in the whole text
+    if (Found(L.Extract(1, "fat"))) ReadFields<schema::kFat>(L, &C.Fat, Versao());
     C.Dup.Clear();
-    for (int i = 1; Found(L.Extrai(1, "dup", i)); ++i) ReadFields<schema::kDup>(L, &C.Dup.New(), Versao());
+    for (int i = 1; Found(L.Extract(1, "dup", i)); ++i) ReadFields<schema::kDup>(L, &C.Dup.New(), Versao());
 }
 
 void TNFeR::readPag()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TpagCollection& P = NFe->pag;
     P.Clear();
     const bool v4 = Versao() >= 4;
-    if (v4 && Found(L.Extrai(1, "pag"))) ReadFields<schema::kTroco>(L, &P, Versao());
+    if (v4 && Found(L.Extract(1, "pag"))) ReadFields<schema::kTroco>(L, &P, Versao());
     const QByteArrayView grupo = v4 ? QByteArrayView("detPag") : QByteArrayView("pag");
-    for (int i = 1; Found(L.Extrai(1, grupo, i)); ++i) {
+    for (int i = 1; Found(L.Extract(1, grupo, i)); ++i) {
         TpagCollectionItem& p = P.New();
         ReadFields<schema::kPag>(L, &p, Versao());
-        if (Found(L.Extrai(2, "card"))) ReadFields<schema::kPag, "card">(L, &p, Versao());
+        if (Found(L.Extract(2, "card"))) ReadFields<schema::kPag, "card">(L, &p, Versao());
     }
 }
 
 void TNFeR::readInfAdic()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TInfAdic& A = NFe->InfAdic;
     const double v = Versao();
-    if (Found(L.Extrai(1, "infIntermed"))) ReadFields<schema::kInfIntermed>(L, &NFe->infIntermed, v);
-    if (!Found(L.Extrai(1, "infAdic"))) return;
+    if (Found(L.Extract(1, "infIntermed"))) ReadFields<schema::kInfIntermed>(L, &NFe->infIntermed, v);
+    if (!Found(L.Extract(1, "infAdic"))) return;
     ReadFields<schema::kInfAdic>(L, &A, v);
     A.obsCont.Clear();
-    for (int i = 1; Found(L.Extrai(2, "obsCont", i)); ++i) ReadFields<schema::kObs>(L, &A.obsCont.New(), v);
+    for (int i = 1; Found(L.Extract(2, "obsCont", i)); ++i) ReadFields<schema::kObs>(L, &A.obsCont.New(), v);
     A.obsFisco.Clear();
-    for (int i = 1; Found(L.Extrai(2, "obsFisco", i)); ++i) ReadFields<schema::kObs>(L, &A.obsFisco.New(), v);
+    for (int i = 1; Found(L.Extract(2, "obsFisco", i)); ++i) ReadFields<schema::kObs>(L, &A.obsFisco.New(), v);
     A.procRef.Clear();
-    for (int i = 1; Found(L.Extrai(2, "procRef", i)); ++i) ReadFields<schema::kProcRef>(L, &A.procRef.New(), v);
+    for (int i = 1; Found(L.Extract(2, "procRef", i)); ++i) ReadFields<schema::kProcRef>(L, &A.procRef.New(), v);
 }
 
 void TNFeR::readOthers()
 {
-    TLeitor& L = Leitor;
+    TXmlScanner& L = Scanner;
     TNFe& N = *NFe;
     const double v = Versao();
-    if (Found(L.Extrai(1, "exporta"))) ReadFields<schema::kExporta>(L, &N.exporta, v);
-    if (Found(L.Extrai(1, "compra"))) ReadFields<schema::kCompra>(L, &N.compra, v);
-    if (Found(L.Extrai(1, "cana"))) {
+    if (Found(L.Extract(1, "exporta"))) ReadFields<schema::kExporta>(L, &N.exporta, v);
+    if (Found(L.Extract(1, "compra"))) ReadFields<schema::kCompra>(L, &N.compra, v);
+    if (Found(L.Extract(1, "cana"))) {
         TCana& c = N.cana;
         ReadFields<schema::kCana>(L, &c, v);
         c.fordia.Clear();
-        for (int i = 1; Found(L.Extrai(2, "forDia", i)); ++i) ReadFields<schema::kForDia>(L, &c.fordia.New(), v);
+        for (int i = 1; Found(L.Extract(2, "forDia", i)); ++i) ReadFields<schema::kForDia>(L, &c.fordia.New(), v);
         c.deduc.Clear();
-        for (int i = 1; Found(L.Extrai(2, "deduc", i)); ++i) ReadFields<schema::kDeduc>(L, &c.deduc.New(), v);
+        for (int i = 1; Found(L.Extract(2, "deduc", i)); ++i) ReadFields<schema::kDeduc>(L, &c.deduc.New(), v);
     }
-    if (Found(L.Extrai(1, "infRespTec"))) ReadFields<schema::kInfRespTec>(L, &N.infRespTec, v);
-    L.GrupoArquivo();
-    N.signature.URI = L.Atributo("URI", "Reference");
+    if (Found(L.Extract(1, "infRespTec"))) ReadFields<schema::kInfRespTec>(L, &N.infRespTec, v);
+    L.GroupWholeText();
+    N.signature.URI = L.Attribute("URI", "Reference");
     ReadFields<schema::kSignature>(L, &N.signature, v);
-    if (Found(L.Extrai(1, "infNFeSupl"))) {
+    if (Found(L.Extract(1, "infNFeSupl"))) {
         ReadFields<schema::kInfNFeSupl>(L, &N.infNFeSupl, v);
         // The first CDATA markers of the QR code are not part of it.
         QString& qr = N.infNFeSupl.qrCode;
@@ -616,6 +616,6 @@ void TNFeR::readOthers()
 
 void TNFeR::readProtocol()
 {
-    TLeitor& L = Leitor;
-    if (Found(L.Extrai(1, "protNFe"))) ReadFields<schema::kProcNFe>(L, &NFe->procNFe, Versao());
+    TXmlScanner& L = Scanner;
+    if (Found(L.Extract(1, "protNFe"))) ReadFields<schema::kProcNFe>(L, &NFe->procNFe, Versao());
 }

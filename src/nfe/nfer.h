@@ -1,19 +1,19 @@
 #pragma once
 
-#include "nfe/leitor.h"
 #include "nfe/nfe.h"
+#include "nfe/xmlscanner.h"
 
 // The XML reader of one invoice document: fills NFe field by field from the
-// text in Leitor with substring searches (no XML tree, no schema, namespaces
+// text in Scanner with substring searches (no XML tree, no schema, namespaces
 // ignored, unknown tags skipped).
 class TNFeR {
 public:
     explicit TNFeR(TNFe& nfe) : NFe(&nfe) {}
 
-    TLeitor Leitor;
+    TXmlScanner Scanner;
     TNFe* NFe;  // not owned
 
-    // Fills NFe from Leitor's Arquivo. Returns true or throws VerixaError:
+    // Fills NFe from the Scanner's text. Returns true or throws VerixaError:
     // "Não encontrei o atributo: Id", "Não encontrei o atributo: versao", or a
     // conversion error (dates, item number, retTransp/cMunFG). On an error the
     // document stays partly filled.

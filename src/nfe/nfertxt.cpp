@@ -3,7 +3,7 @@
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 #include "nfe/layouttxt.h"
-#include "nfe/leitor.h"
+#include "nfe/xmlscanner.h"
 #include "nfe/nfe.h"
 #include "nfe/nfeschema.h"
 
@@ -42,7 +42,7 @@ QString ToText(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    return DecodeCp1252(leitor::DecodeFieldText(EncodeCp1252(text))).trimmed();
+    return DecodeCp1252(xmlscan::DecodeFieldText(EncodeCp1252(text))).trimmed();
 }
 
 // Only the digits, read as a number; out of range is a conversion error.
@@ -553,7 +553,7 @@ QString TNFeRTXT::DecodeText(QByteArrayView bytes)
     }
     // Without a mark: text written in UTF-8 (valid, with letters beyond ASCII)
     // reads as UTF-8; everything else in the Windows code page.
-    const QString utf8 = leitor::DecodeUtf8Strict(bytes);
+    const QString utf8 = xmlscan::DecodeUtf8Strict(bytes);
     if (!utf8.isEmpty() || bytes.isEmpty())
         return utf8;
     return DecodeCp1252(bytes);

@@ -88,9 +88,9 @@ bool Transcode(QByteArrayView in, QByteArray* out)
 // Byte range of the first declaration: from the first "<?" through the next "?>".
 bool FindDeclaration(QByteArrayView text, qsizetype& from, qsizetype& to)
 {
-    from = leitor::IndexOf(text, "<?");
+    from = xmlscan::IndexOf(text, "<?");
     if (from < 0) return false;
-    qsizetype e = leitor::IndexOf(text, "?>", from + 2);
+    qsizetype e = xmlscan::IndexOf(text, "?>", from + 2);
     if (e < 0) return false;
     to = e + 2;
     return true;
@@ -204,13 +204,13 @@ QByteArray DecodeEntities(QByteArray text)
 QByteArray RemoveDefaultNamespace(QByteArray text)
 {
     static constexpr QByteArrayView ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
-    qsizetype p = leitor::IndexOf(text, ns);
+    qsizetype p = xmlscan::IndexOf(text, ns);
     if (p < 0) return text;
     // One copy with every occurrence left out, found left to right.
     QByteArray out;
     out.reserve(text.size());
     qsizetype from = 0;
-    for (; p >= 0; p = leitor::IndexOf(text, ns, from)) {
+    for (; p >= 0; p = xmlscan::IndexOf(text, ns, from)) {
         out.append(text.constData() + from, p - from);
         from = p + ns.size();
     }
@@ -226,12 +226,12 @@ QByteArray WithDeclaration(QByteArray bytes)
 
 QByteArray DecodedText(QByteArray texto)
 {
-    return leitor::IsUtf8Declared(texto) ? DecodeUtf8OrKeep(texto, true) : texto;
+    return xmlscan::IsUtf8Declared(texto) ? DecodeUtf8OrKeep(texto, true) : texto;
 }
 
 QByteArray ReaderText(const QByteArray& documento)
 {
-    QByteArray t = leitor::IsUtf8Declared(documento) ? DecodeUtf8OrKeep(documento, false) : documento;
+    QByteArray t = xmlscan::IsUtf8Declared(documento) ? DecodeUtf8OrKeep(documento, false) : documento;
     t = DecodeEntities(std::move(t));
     return RemoveDefaultNamespace(std::move(t));
 }
@@ -305,7 +305,7 @@ std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
         const __m128i third = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x2, bigN), _mm_cmpeq_epi8(x2, smallN)),
                                            _mm_cmpeq_epi8(x2, smallP));
         unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x1, slash), third)));
-        for (; m; m &= m - 1) markers.AddAt(text, p + leitor::CountTrailingZeros(m));
+        for (; m; m &= m - 1) markers.AddAt(text, p + xmlscan::CountTrailingZeros(m));
     }
 #endif
     for (; p + 2 < n; ++p) markers.AddAt(text, p);
@@ -330,7 +330,7 @@ bool NotaFiscal::ReadXml(const QString& texto) { return ReadXml(QByteArrayView(E
 bool NotaFiscal::ReadXml(QByteArrayView texto)
 {
     original_ = texto.toByteArray();
-    NFeR.Leitor.SetArquivo(notasfiscais::ReaderText(original_));
+    NFeR.Scanner.SetText(notasfiscais::ReaderText(original_));
     return NFeR.Read();
 }
 

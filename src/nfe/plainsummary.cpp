@@ -6,7 +6,7 @@
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 #include "nfe/invoiceloader.h"
-#include "nfe/leitor.h"
+#include "nfe/xmlscanner.h"
 #include "nfe/nfeschema.h"
 #include "nfe/notasfiscais.h"
 
@@ -182,7 +182,7 @@ inline const char* NameEnd(const char* q, const char* end)
                                            _mm_cmpeq_epi8(x, dot));
         const unsigned other =
             ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), punct))) & 0xFFFFu;
-        if (other) return q + leitor::CountTrailingZeros(other);
+        if (other) return q + xmlscan::CountTrailingZeros(other);
     }
 #endif
     while (q < end && Names.rest[static_cast<unsigned char>(*q)]) ++q;
@@ -395,7 +395,7 @@ bool PlainReader::Scan(QByteArrayView text)
     keys_[0] = 0;
     const char* p = d;
     for (;;) {
-        const char* const hit = leitor::NextTagStart(p, end);
+        const char* const hit = xmlscan::NextTagStart(p, end);
         // Text outside the root element may only be blank.
         if (depth == 0)
             for (const char* t = p, *to = hit ? hit : end; t < to; ++t)
@@ -429,7 +429,7 @@ bool PlainReader::Scan(QByteArrayView text)
             if (depth == 0 || end - p < qsizetype(cdata.size()) || std::memcmp(p, cdata.data(), cdata.size()) != 0)
                 return false;
             const qsizetype from = p - d + qsizetype(cdata.size());
-            const qsizetype close = leitor::IndexOf(text, "]]>", from);
+            const qsizetype close = xmlscan::IndexOf(text, "]]>", from);
             if (close < 0 || std::memchr(d + from, '<', std::size_t(close - from))) return false;
             els[open_[depth - 1]].leaf = false;
             p = d + close + 3;
@@ -527,7 +527,7 @@ bool PlainReader::Field(int g, std::string_view tag, QByteArrayView& value) cons
         const Element& e = els_[std::size_t(i)];
         if (e.empty || e.hash != h || !NameFolds(e, tag)) continue;
         if (!e.bare || !e.leaf) return false;
-        value = leitor::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
+        value = xmlscan::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
         return true;
     }
     return true;
@@ -558,13 +558,13 @@ bool PlainReader::Converts(const Element& e) const
     for (const Named& n : named) {
         if (e.hash != n.hash || !NameFolds(e, n.upper)) continue;
         if (n.kind == Refuse || !e.bare || !e.leaf) return false;
-        const QByteArrayView v = leitor::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
+        const QByteArrayView v = xmlscan::Trim(QByteArrayView(d_ + e.inner, e.close - e.inner));
         if (!PlainNumber(v)) return false;
         try {
             switch (n.kind) {
-            case Date: leitor::ParseDate(v); break;
-            case DateTime: leitor::ParseDateTime(v); break;
-            case Time: leitor::ParseTime(v); break;
+            case Date: xmlscan::ParseDate(v); break;
+            case DateTime: xmlscan::ParseDateTime(v); break;
+            case Time: xmlscan::ParseTime(v); break;
             case Refuse: break;
             }
         } catch (const VerixaError&) {
@@ -583,11 +583,11 @@ bool PlainReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
 {
     if (dets_.empty()) return true;
     const QByteArrayView text(d_, n_);
-    const char quote = leitor::IndexOf(text, "versao=\"") >= 0 ? '"' : '\'';
+    const char quote = xmlscan::IndexOf(text, "versao=\"") >= 0 ? '"' : '\'';
     static constexpr QByteArrayView head = "<det nItem=";
     const qsizetype ini = ini_, fim = fim_;
     const bool quebras = ini >= 0 && fim > ini && std::memchr(d_ + ini, '\r', std::size_t(fim - ini))
-                         && leitor::IndexOf(text.sliced(ini, fim - ini), "\r\n") >= 0;
+                         && xmlscan::IndexOf(text.sliced(ini, fim - ini), "\r\n") >= 0;
     items.reserve(dets_.size());
     for (const int i : dets_) {
         const Element& e = els_[std::size_t(i)];
@@ -623,7 +623,7 @@ bool PlainReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
 bool PlainReader::Text(QByteArrayView v, schema::ReadAs as, QString& out, bool repeats) const
 {
     QString (*decode)(QByteArrayView) = nullptr;
-    if (as == schema::ReadAs::Text) decode = leitor::FieldText;
+    if (as == schema::ReadAs::Text) decode = xmlscan::FieldText;
     else if (as == schema::ReadAs::RawText) decode = DecodeCp1252;
     else return false;
     // The value as the full reader's text holds it (decoded to the code page
@@ -656,16 +656,16 @@ bool PlainReader::Read(int g, const schema::Field& row, T& out, bool repeats) co
         return Text(v, as, out, repeats);
     } else if constexpr (std::is_same_v<T, int>) {
         if (as != ReadAs::Int || !plain) return false;
-        out = leitor::ParseIntDigits(v);
+        out = xmlscan::ParseIntDigits(v);
         return true;
     } else if constexpr (std::is_same_v<T, Decimal>) {
         if (as != ReadAs::Decimal || !plain) return false;
-        if (!v.isEmpty()) out = leitor::ParseDecimal(v);
+        if (!v.isEmpty()) out = xmlscan::ParseDecimal(v);
         return true;
     } else {
         static_assert(std::is_same_v<T, TDateTime>, "a kind of field the listing does not read");
         if (as != ReadAs::DateTime || !plain) return false;
-        out = leitor::ParseDateTime(v);  // converts: checked while listing
+        out = xmlscan::ParseDateTime(v);  // converts: checked while listing
         return true;
     }
 }
@@ -677,10 +677,10 @@ bool PlainReader::Read(TNFCeSummary& out, bool utf8)
     // The attributes the full reader insists on, found the way it finds
     // them: a digit in the Id, a number in versao (the bytes hold no entity,
     // and an attribute value no '<').
-    const QByteArrayView id = leitor::AtributoIn(text, "Id", "infNFe");
+    const QByteArrayView id = xmlscan::AttributeIn(text, "Id", "infNFe");
     if (!std::any_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    const QByteArrayView versao = leitor::AtributoIn(text, "versao", "infNFe");
-    versao_ = PlainNumber(versao) ? leitor::ParseNumber(versao).value_or(-1) : -1;
+    const QByteArrayView versao = xmlscan::AttributeIn(text, "versao", "infNFe");
+    versao_ = PlainNumber(versao) ? xmlscan::ParseNumber(versao).value_or(-1) : -1;
     if (versao_ == -1) return false;
 
     if (!Read(ide_, fields::nNF, out.nNF)) return false;
@@ -742,7 +742,7 @@ bool PlainBytes(QByteArrayView bytes, qsizetype& declarations, bool& beyondAscii
                          _mm_and_si128(_mm_cmpeq_epi8(x0, blank), _mm_cmpeq_epi8(x1, x))),
             _mm_cmpeq_epi8(x0, amp));
         for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
-            if (!look(i + leitor::CountTrailingZeros(m))) return false;
+            if (!look(i + xmlscan::CountTrailingZeros(m))) return false;
     }
 #endif
     for (; i < n; ++i) {
@@ -772,9 +772,9 @@ std::optional<TNFCeSummary> ReadNFCeSummaryFromPlainBytes(QByteArrayView bytes)
     bool beyondAscii = false;
     if (!PlainBytes(bytes, declarations, beyondAscii)) return std::nullopt;
     qsizetype start = 0;
-    if (const qsizetype d0 = leitor::IndexOf(bytes, "<?"); d0 >= 0) {
-        if (const qsizetype e = leitor::IndexOf(bytes, "?>", d0 + 2); e >= 0) {
-            if (d0 != 0 || !leitor::IsUtf8Declared(bytes)) return std::nullopt;
+    if (const qsizetype d0 = xmlscan::IndexOf(bytes, "<?"); d0 >= 0) {
+        if (const qsizetype e = xmlscan::IndexOf(bytes, "?>", d0 + 2); e >= 0) {
+            if (d0 != 0 || !xmlscan::IsUtf8Declared(bytes)) return std::nullopt;
             // Nothing in the declaration that could start a tag or be taken
             // for a namespace declaration.
             const QByteArrayView declaration = bytes.first(e);
@@ -789,7 +789,7 @@ std::optional<TNFCeSummary> ReadNFCeSummaryFromPlainBytes(QByteArrayView bytes)
     } release;
     if (!reader.Scan(body) || reader.NamespaceAttributes() != declarations) return std::nullopt;
     if (declarations > 0) {
-        const qsizetype inf = leitor::IndexOf(body, "infNFe");
+        const qsizetype inf = xmlscan::IndexOf(body, "infNFe");
         if (inf < reader.NamespaceEnd()) return std::nullopt;
     }
     // One document, which is the root element, as the documents are cut.

@@ -29,9 +29,9 @@ QString Txt(const char* versao, const QString& registros)
 TNFe Ler(const QByteArray& bytes, bool* aceito = nullptr)
 {
     TNFe nfe;
-    TNFeRTXT leitor(nfe);
-    leitor.LoadBytes(bytes);
-    const bool ok = leitor.Read();
+    TNFeRTXT reader(nfe);
+    reader.LoadBytes(bytes);
+    const bool ok = reader.Read();
     if (aceito)
         *aceito = ok;
     return nfe;
@@ -84,19 +84,19 @@ TEST(TxtDeteccao, DeclinesAnythingButATxtInvoiceAndLeavesTheDocumentUntouched)
         TNFe nfe;
         nfe.Ide.natOp = QStringLiteral("antes");
         const TNFe antes = nfe;
-        TNFeRTXT leitor(nfe);
-        leitor.LoadBytes(QByteArray(c.texto));
+        TNFeRTXT reader(nfe);
+        reader.LoadBytes(QByteArray(c.texto));
         switch (c.resultado) {
         case DeteccaoCase::Recusado:
-            EXPECT_FALSE(leitor.Read());
+            EXPECT_FALSE(reader.Read());
             EXPECT_TRUE(nfe == antes);
             break;
         case DeteccaoCase::Lido:
-            EXPECT_TRUE(leitor.Read());
+            EXPECT_TRUE(reader.Read());
             EXPECT_EQ(nfe.infNFe.ID, QStringLiteral("NFe1"));
             break;
         case DeteccaoCase::Erro:
-            EXPECT_THROW(leitor.Read(), VerixaError);
+            EXPECT_THROW(reader.Read(), VerixaError);
             EXPECT_TRUE(nfe == antes);
             break;
         }
@@ -106,10 +106,10 @@ TEST(TxtDeteccao, DeclinesAnythingButATxtInvoiceAndLeavesTheDocumentUntouched)
 TEST(TxtDeteccao, AMissingFileIsDeclined)
 {
     TNFe nfe;
-    TNFeRTXT leitor(nfe);
-    EXPECT_FALSE(leitor.LoadFile(QStringLiteral("/nonexistent/nota.txt")));
-    EXPECT_TRUE(leitor.Lines().isEmpty());
-    EXPECT_FALSE(leitor.Read());
+    TNFeRTXT reader(nfe);
+    EXPECT_FALSE(reader.LoadFile(QStringLiteral("/nonexistent/nota.txt")));
+    EXPECT_TRUE(reader.Lines().isEmpty());
+    EXPECT_FALSE(reader.Read());
     EXPECT_TRUE(nfe == TNFe{});
 }
 
@@ -293,9 +293,9 @@ TEST(TxtRegistros, RecordsThatNeedALastEntryFailWhenTheListIsEmpty)
 TEST(TxtRegistros, RecordsBeforeAnErrorStayInTheDocument)
 {
     TNFe nfe;
-    TNFeRTXT leitor(nfe);
-    leitor.LoadBytes(Utf8(Txt("4.00", QStringLiteral("C|Emitente|\nH|1||\nI|P1||Prod|\nY07|1|2023-02-30|\nX|9|\n"))));
-    EXPECT_THROW(leitor.Read(), VerixaError);
+    TNFeRTXT reader(nfe);
+    reader.LoadBytes(Utf8(Txt("4.00", QStringLiteral("C|Emitente|\nH|1||\nI|P1||Prod|\nY07|1|2023-02-30|\nX|9|\n"))));
+    EXPECT_THROW(reader.Read(), VerixaError);
     EXPECT_EQ(nfe.Emit.xNome, QStringLiteral("Emitente"));
     ASSERT_EQ(nfe.Det.Count(), 1);
     EXPECT_EQ(nfe.Det[0].Prod.cProd, QStringLiteral("P1"));
@@ -525,13 +525,13 @@ TEST(TxtArquivo, ReadsAFileFromDisk)
     f.write(EncodeCp1252(Txt("4.00", QStringLiteral("C|JOSÉ|\n"))));
     f.close();
     TNFe nfe;
-    TNFeRTXT leitor(nfe);
-    ASSERT_TRUE(leitor.LoadFile(path));
-    EXPECT_EQ(leitor.Lines().size(), 3);
-    ASSERT_TRUE(leitor.Read());
+    TNFeRTXT reader(nfe);
+    ASSERT_TRUE(reader.LoadFile(path));
+    EXPECT_EQ(reader.Lines().size(), 3);
+    ASSERT_TRUE(reader.Read());
     EXPECT_EQ(nfe.Emit.xNome, QStringLiteral("JOSÉ"));
     // A folder exists but is not a file.
-    EXPECT_THROW(leitor.LoadFile(dir.path()), VerixaError);
+    EXPECT_THROW(reader.LoadFile(dir.path()), VerixaError);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The reader's documented behaviours on small inline documents, its errors, and
 // bad input that must read or fail cleanly.
 #include "base/verixaerror.h"
-#include "nfe/leitor.h"
+#include "nfe/xmlscanner.h"
 #include "nfe/notasfiscais.h"
 
 #include <gtest/gtest.h>
@@ -380,9 +380,9 @@ TEST(XmlReaderIndex, IndexAndScanReadTheSame)
     for (const QByteArray& t : textos) {
         std::vector<TNFe> comIndice, semIndice;
         const QString e1 = ler(t, comIndice);
-        leitor::SetMaxIndexedSize(0);
+        xmlscan::SetMaxIndexedSize(0);
         const QString e2 = ler(t, semIndice);
-        leitor::SetMaxIndexedSize(4 * 1024 * 1024);
+        xmlscan::SetMaxIndexedSize(4 * 1024 * 1024);
         EXPECT_EQ(e1, e2);
         ASSERT_EQ(comIndice.size(), semIndice.size());
         EXPECT_FALSE(comIndice.empty());

@@ -1,6 +1,6 @@
 // The text-search primitives of the XML reader, one table per step.
 #include "base/verixaerror.h"
-#include "nfe/leitor.h"
+#include "nfe/xmlscanner.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 struct ExtraiCase {
     const char* texto;
     const char* inicio;
-    int ocorrencia;
+    int occurrence;
     const char* fim;
     const char* esperado;
 };
@@ -38,30 +38,30 @@ TEST(LeitorExtrai, GroupsByStartTagOccurrenceAndEndTag)
         {"", "b", 1, "", ""},
     };
     for (const ExtraiCase& c : cases) {
-        TLeitor L;
-        L.SetArquivo(c.texto);
-        EXPECT_EQ(L.Extrai(1, c.inicio, c.ocorrencia, c.fim), QByteArrayView(c.esperado))
-            << c.texto << " / " << c.inicio << " #" << c.ocorrencia;
+        TXmlScanner L;
+        L.SetText(c.texto);
+        EXPECT_EQ(L.Extract(1, c.inicio, c.occurrence, c.fim), QByteArrayView(c.esperado))
+            << c.texto << " / " << c.inicio << " #" << c.occurrence;
     }
 }
 
 TEST(LeitorExtrai, LevelsNestAndSetGrupo)
 {
-    TLeitor L;
-    L.SetArquivo("<emit><xNome>E</xNome><ender><xNome>R</xNome></ender></emit><dest><ender>D</ender></dest>");
-    const QByteArrayView emitGroup = L.Extrai(1, "emit");
+    TXmlScanner L;
+    L.SetText("<emit><xNome>E</xNome><ender><xNome>R</xNome></ender></emit><dest><ender>D</ender></dest>");
+    const QByteArrayView emitGroup = L.Extract(1, "emit");
     EXPECT_EQ(emitGroup, QByteArrayView("<emit><xNome>E</xNome><ender><xNome>R</xNome></ender></emit>"));
-    EXPECT_EQ(L.GrupoBytes().data(), emitGroup.data());
+    EXPECT_EQ(L.GroupBytes().data(), emitGroup.data());
     EXPECT_EQ(L.Str("xNome"), u"E");
-    EXPECT_EQ(L.Extrai(2, "ender"), QByteArrayView("<ender><xNome>R</xNome></ender>"));
+    EXPECT_EQ(L.Extract(2, "ender"), QByteArrayView("<ender><xNome>R</xNome></ender>"));
     EXPECT_EQ(L.Str("xNome"), u"R");
     // A failed extraction empties Grupo but keeps the level's last group:
     // level 3 still searches inside <ender>.
-    EXPECT_TRUE(L.Extrai(2, "nada").isEmpty());
-    EXPECT_TRUE(L.GrupoBytes().isEmpty());
-    EXPECT_EQ(L.Extrai(3, "xNome"), QByteArrayView("<xNome>R</xNome>"));
+    EXPECT_TRUE(L.Extract(2, "nada").isEmpty());
+    EXPECT_TRUE(L.GroupBytes().isEmpty());
+    EXPECT_EQ(L.Extract(3, "xNome"), QByteArrayView("<xNome>R</xNome>"));
     // Level 1 searches the whole text.
-    EXPECT_EQ(L.Extrai(1, "dest"), QByteArrayView("<dest><ender>D</ender></dest>"));
+    EXPECT_EQ(L.Extract(1, "dest"), QByteArrayView("<dest><ender>D</ender></dest>"));
 }
 
 TEST(LeitorExtrai, ManyOccurrencesReadInOnePass)
@@ -69,16 +69,16 @@ TEST(LeitorExtrai, ManyOccurrencesReadInOnePass)
     QByteArray texto = "<cobr>";
     for (int i = 0; i < 20000; ++i) texto += "<dup><nDup>" + QByteArray::number(i) + "</nDup></dup>";
     texto += "</cobr>";
-    TLeitor L;
-    L.SetArquivo(texto);
+    TXmlScanner L;
+    L.SetText(texto);
     int n = 0;
-    for (int i = 1; !L.Extrai(1, "dup", i).isEmpty(); ++i) {
+    for (int i = 1; !L.Extract(1, "dup", i).isEmpty(); ++i) {
         ASSERT_EQ(L.Int("nDup"), i - 1);
         ++n;
     }
     EXPECT_EQ(n, 20000);
     // Going back to an earlier occurrence still finds it.
-    L.Extrai(1, "dup", 3);
+    L.Extract(1, "dup", 3);
     EXPECT_EQ(L.Int("nDup"), 2);
 }
 
@@ -107,9 +107,9 @@ TEST(LeitorCampo, ValueOfTheFirstTagInsideGrupo)
         {"<g>livre</v></g>", "v", "", "livre"},
     };
     for (const CampoCase& c : cases) {
-        TLeitor L;
-        L.SetArquivo(c.grupo);
-        L.GrupoArquivo();
+        TXmlScanner L;
+        L.SetText(c.grupo);
+        L.GroupWholeText();
         EXPECT_EQ(L.Str(c.tag, c.parada), QString::fromUtf8(c.esperado))
             << c.grupo << " / " << c.tag;
     }
@@ -117,30 +117,30 @@ TEST(LeitorCampo, ValueOfTheFirstTagInsideGrupo)
 
 TEST(LeitorCampo, KindsConvertTheValue)
 {
-    TLeitor L;
-    L.SetArquivo("<g><i>-3</i><j>1.500</j><d>1.234,56</d><x>abc</x><c>5102</c>"
+    TXmlScanner L;
+    L.SetText("<g><i>-3</i><j>1.500</j><d>1.234,56</d><x>abc</x><c>5102</c>"
                  "<t>&amp;lt;b&amp;gt;</t><h>10:20:30</h><e>1</e></g>");
-    L.GrupoArquivo();
+    L.GroupWholeText();
     EXPECT_EQ(L.Int("i"), 3);
     EXPECT_EQ(L.Int("j"), 1500);
     EXPECT_EQ(L.Int("nada"), 0);
     EXPECT_EQ(L.Dec("d"), Decimal::FromRaw(12345600));
     EXPECT_EQ(L.Dec("j"), Decimal::FromRaw(15000));
     EXPECT_EQ(L.Dec("x"), Decimal());
-    EXPECT_EQ(L.StrOrig("c"), u"5102");
+    EXPECT_EQ(L.RawStr("c"), u"5102");
     EXPECT_EQ(L.Str("t"), u"<b>");
-    EXPECT_EQ(L.StrOrig("t"), u"&amp;lt;b&amp;gt;");
-    EXPECT_EQ(ToQTime(L.Hor("h")), QTime(10, 20, 30));
+    EXPECT_EQ(L.RawStr("t"), u"&amp;lt;b&amp;gt;");
+    EXPECT_EQ(ToQTime(L.Time("h")), QTime(10, 20, 30));
 }
 
 TEST(LeitorCampo, CnpjOrCpf)
 {
-    TLeitor L;
-    L.SetArquivo("<g><CNPJ> </CNPJ><CPF>123</CPF></g>");
-    L.GrupoArquivo();
+    TXmlScanner L;
+    L.SetText("<g><CNPJ> </CNPJ><CPF>123</CPF></g>");
+    L.GroupWholeText();
     EXPECT_EQ(L.CNPJCPF(), u"123");
-    L.SetArquivo("<g><CNPJ>456</CNPJ><CPF>123</CPF></g>");
-    L.GrupoArquivo();
+    L.SetText("<g><CNPJ>456</CNPJ><CPF>123</CPF></g>");
+    L.GroupWholeText();
     EXPECT_EQ(L.CNPJCPF(), u"456");
 }
 
@@ -166,7 +166,7 @@ TEST(LeitorDecode, FieldText)
         {"&#x", "&#x"},
     };
     for (const TextoCase& c : cases) {
-        QByteArray out = leitor::DecodeFieldText(c.entrada);
+        QByteArray out = xmlscan::DecodeFieldText(c.entrada);
         EXPECT_EQ(QString::fromLatin1(out), QString::fromUtf8(c.esperado)) << c.entrada;
     }
 }
@@ -188,10 +188,10 @@ TEST(LeitorNumero, DecimalFieldsAcceptDotAndComma)
         {"99999999999999999999", 0},                  {"+2", 20000},
     };
     for (const NumeroCase& c : cases)
-        EXPECT_EQ(leitor::ParseDecimal(c.texto).Raw(), c.raw) << c.texto;
-    EXPECT_FALSE(leitor::ParseNumber("x").has_value());
-    EXPECT_DOUBLE_EQ(*leitor::ParseNumber("4.00"), 4.0);
-    EXPECT_DOUBLE_EQ(*leitor::ParseNumber("6,4900000000"), 6.49);
+        EXPECT_EQ(xmlscan::ParseDecimal(c.texto).Raw(), c.raw) << c.texto;
+    EXPECT_FALSE(xmlscan::ParseNumber("x").has_value());
+    EXPECT_DOUBLE_EQ(*xmlscan::ParseNumber("4.00"), 4.0);
+    EXPECT_DOUBLE_EQ(*xmlscan::ParseNumber("6,4900000000"), 6.49);
 }
 
 // Plain amounts are read without going through a double; the result must be
@@ -202,7 +202,7 @@ TEST(LeitorNumero, PlainAmountsEqualTheDoubleReading)
     std::mt19937 rng(20261216);
     const char alphabet[] = "0123456789999.,-+ ";
     auto viaDouble = [](const QByteArray& t) -> std::int64_t {
-        const std::optional<double> v = leitor::ParseNumber(t);
+        const std::optional<double> v = xmlscan::ParseNumber(t);
         if (!v || !(std::fabs(*v * 1e4) < 9.2e18)) return 0;
         return std::llrint(*v * 1e4);
     };
@@ -210,12 +210,12 @@ TEST(LeitorNumero, PlainAmountsEqualTheDoubleReading)
         QByteArray t;
         const int len = 1 + int(rng() % 19);
         for (int k = 0; k < len; ++k) t += alphabet[rng() % (sizeof alphabet - 1)];
-        ASSERT_EQ(leitor::ParseDecimal(t).Raw(), viaDouble(t)) << t.constData();
+        ASSERT_EQ(xmlscan::ParseDecimal(t).Raw(), viaDouble(t)) << t.constData();
     }
     for (const char* t : {"999999999999999", "99999999999.9999", "-99999999999.9999", "123456789012345.6",
                           "0.0001", "-0", "5.", ".5", "-.5", "+.0001", "00000000000000000001",
                           "5555555555555555555555555555555555555555555555555555555555555555"})
-        EXPECT_EQ(leitor::ParseDecimal(t).Raw(), viaDouble(t)) << t;
+        EXPECT_EQ(xmlscan::ParseDecimal(t).Raw(), viaDouble(t)) << t;
 }
 
 TEST(LeitorNumero, IntegerFieldsKeepOnlyDigits)
@@ -225,7 +225,7 @@ TEST(LeitorNumero, IntegerFieldsKeepOnlyDigits)
         int valor;
     } cases[] = {{"-3", 3}, {"1.500", 1500}, {"00012", 12}, {"", 0},
                  {"abc", 0}, {"2147483647", 2147483647}, {"2147483648", 0}};
-    for (const auto& c : cases) EXPECT_EQ(leitor::ParseIntDigits(c.texto), c.valor) << c.texto;
+    for (const auto& c : cases) EXPECT_EQ(xmlscan::ParseIntDigits(c.texto), c.valor) << c.texto;
 }
 
 struct DataCase {
@@ -252,7 +252,7 @@ void CheckDates(TDateTime (*parse)(QByteArrayView), std::initializer_list<DataCa
 
 TEST(LeitorData, DateTimeForms)
 {
-    CheckDates(&leitor::ParseDateTime, {
+    CheckDates(&xmlscan::ParseDateTime, {
         {"2023-07-17T10:05:00-03:00", "2023-07-17 10:05:00"},
         {"2023-07-17T10:05", "2023-07-17 10:05:00"},
         {"2023-07-17T10:05:xx", "2023-07-17 10:05:00"},
@@ -273,7 +273,7 @@ TEST(LeitorData, DateTimeForms)
 
 TEST(LeitorData, DateAndTimeForms)
 {
-    CheckDates(&leitor::ParseDate, {
+    CheckDates(&xmlscan::ParseDate, {
         {"2023-07-17", "2023-07-17 00:00:00"},
         {"2023-07-17T10:00:00", "2023-07-17 00:00:00"},  // cut after the day
         {"", ""},
@@ -282,7 +282,7 @@ TEST(LeitorData, DateAndTimeForms)
         {"2023-7-17", "!"},
         {"0000-01-01", "!"},
     });
-    CheckDates(&leitor::ParseTime, {
+    CheckDates(&xmlscan::ParseTime, {
         {"08:30:15", "1899-12-30 08:30:15"},
         {"", ""},
         {"25:00:00", "!"},
@@ -311,10 +311,10 @@ TEST(LeitorAtributo, QuotesTagAndForms)
         {"<Reference URI=\"#NFe1\">", "URI", "Reference", "#NFe1"},
     };
     for (const auto& c : cases) {
-        TLeitor L;
-        L.SetArquivo(c.grupo);
-        L.GrupoArquivo();
-        EXPECT_EQ(L.Atributo(c.atributo, c.tag), QString::fromUtf8(c.esperado))
+        TXmlScanner L;
+        L.SetText(c.grupo);
+        L.GroupWholeText();
+        EXPECT_EQ(L.Attribute(c.atributo, c.tag), QString::fromUtf8(c.esperado))
             << c.grupo;
     }
 }
@@ -332,7 +332,7 @@ TEST(LeitorUtil, Utf8Declaration)
         {"<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>", false},  // past 50 characters
         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(leitor::IsUtf8Declared(c.texto), c.utf8) << c.texto;
+    for (const auto& c : cases) EXPECT_EQ(xmlscan::IsUtf8Declared(c.texto), c.utf8) << c.texto;
 }
 
 }  // namespace
@@ -350,11 +350,11 @@ TEST(LeitorUtil, SearchesEqualThePlainSearch)
         const qsizetype from = qsizetype(rng() % (hay.size() + 2));
         const std::size_t want = from <= qsizetype(hay.size()) ? hay.find(needle, std::size_t(from)) : std::string::npos;
         const QByteArrayView h(hay.data(), qsizetype(hay.size()));
-        ASSERT_EQ(leitor::IndexOf(h, QByteArrayView(needle.data(), qsizetype(needle.size())), from),
+        ASSERT_EQ(xmlscan::IndexOf(h, QByteArrayView(needle.data(), qsizetype(needle.size())), from),
                   want == std::string::npos ? -1 : qsizetype(want))
             << hay << " / " << needle << " from " << from;
         const std::size_t lt = hay.find('<', std::size_t(std::min<qsizetype>(from, qsizetype(hay.size()))));
-        const char* hit = leitor::NextTagStart(hay.data() + std::min<qsizetype>(from, qsizetype(hay.size())),
+        const char* hit = xmlscan::NextTagStart(hay.data() + std::min<qsizetype>(from, qsizetype(hay.size())),
                                                hay.data() + hay.size());
         ASSERT_EQ(hit ? qsizetype(hit - hay.data()) : -1, lt == std::string::npos ? -1 : qsizetype(lt)) << hay;
     }

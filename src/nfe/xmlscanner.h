@@ -23,53 +23,53 @@
 // The text is held one byte per character in the reading code page (CP1252),
 // so every search works on raw bytes and a field value becomes a QString only
 // when it is returned. Groups are slices of the text they were extracted from;
-// a slice keeps its text alive, so Grupo and the groups of each level stay
-// valid when Arquivo is replaced.
+// a slice keeps its text alive, so the group and the groups of each level stay
+// valid when the text is replaced.
 //
 // Searches are plain substring searches with their first occurrence; group and
 // attribute names match case-sensitively, field tags case-insensitively (ASCII).
-class TLeitor {
+class TXmlScanner {
 public:
-    TLeitor();
-    ~TLeitor();
-    TLeitor(TLeitor&&) noexcept;
-    TLeitor& operator=(TLeitor&&) noexcept;
+    TXmlScanner();
+    ~TXmlScanner();
+    TXmlScanner(TXmlScanner&&) noexcept;
+    TXmlScanner& operator=(TXmlScanner&&) noexcept;
 
     // The whole text being read (bytes in the reading code page).
-    void SetArquivo(QByteArray text);
-    // Arquivo whose bytes from `inicio` on equal those of `base` from
-    // inicio + delta on, and whose bytes before `inicio` hold no '<': tag
+    void SetText(QByteArray text);
+    // A text whose bytes from `start` on equal those of `base` from
+    // start + delta on, and whose bytes before `start` hold no '<': tag
     // searches then use the index of base instead of indexing this text.
-    void SetArquivoEspelho(QByteArray text, const QByteArray& base, qsizetype inicio, qsizetype delta);
-    QByteArrayView ArquivoBytes() const { return arquivo_; }
-    const QByteArray& ArquivoArray() const { return arquivo_; }
+    void SetTextMirror(QByteArray text, const QByteArray& base, qsizetype start, qsizetype delta);
+    QByteArrayView TextBytes() const { return text_; }
+    const QByteArray& TextArray() const { return text_; }
 
     // The group most recently extracted: the scope of field and attribute reads.
-    QByteArrayView GrupoBytes() const { return grupo_.View(); }
+    QByteArrayView GroupBytes() const { return group_.View(); }
     // Makes the whole text the current group.
-    void GrupoArquivo();
+    void GroupWholeText();
 
     // ---- reading, on ASCII names ------------------------------------------------
-    // The group from "<tagInicio" through the first "</tagFim>" after it
-    // (tagFim defaults to tagInicio), occurrence `ocorrencia` inside the group
-    // last extracted at level nivel - 1 (level 0: the whole text); it becomes
-    // Grupo and level nivel's group. Empty when the group is absent; a failed
-    // extraction empties Grupo and keeps the level's last group.
-    QByteArrayView Extrai(int nivel, QByteArrayView tagInicio, int ocorrencia = 1,
-                          QByteArrayView tagFim = {});
-    // The trimmed raw value of a field tag inside Grupo (no decoding).
-    QByteArrayView Valor(QByteArrayView tag, QByteArrayView tagParada = {}) const;
-    QString Str(QByteArrayView tag, QByteArrayView tagParada = {}) const;
-    QString StrOrig(QByteArrayView tag, QByteArrayView tagParada = {}) const;
-    int Int(QByteArrayView tag, QByteArrayView tagParada = {}) const;
-    Decimal Dec(QByteArrayView tag, QByteArrayView tagParada = {}) const;
-    double Dbl(QByteArrayView tag, QByteArrayView tagParada = {}) const;
-    TDateTime Dat(QByteArrayView tag, QByteArrayView tagParada = {}) const;
-    TDateTime DatHor(QByteArrayView tag, QByteArrayView tagParada = {}) const;
-    TDateTime Hor(QByteArrayView tag, QByteArrayView tagParada = {}) const;
-    QString CNPJCPF(QByteArrayView tagParada = {}) const;
-    QString Atributo(QByteArrayView atributo, QByteArrayView tag = {}) const;
-    QByteArrayView AtributoBytes(QByteArrayView atributo, QByteArrayView tag = {}) const;
+    // The group from "<openTag" through the first "</closeTag>" after it
+    // (closeTag defaults to openTag), occurrence `occurrence` inside the group
+    // last extracted at `level` - 1 (level 0: the whole text); it becomes
+    // the current group and the group of `level`. Empty when the group is absent; a failed
+    // extraction empties the group and keeps the level's last group.
+    QByteArrayView Extract(int level, QByteArrayView openTag, int occurrence = 1,
+                           QByteArrayView closeTag = {});
+    // The trimmed raw value of a field tag inside the group (no decoding).
+    QByteArrayView Value(QByteArrayView tag, QByteArrayView stopTag = {}) const;
+    QString Str(QByteArrayView tag, QByteArrayView stopTag = {}) const;
+    QString RawStr(QByteArrayView tag, QByteArrayView stopTag = {}) const;
+    int Int(QByteArrayView tag, QByteArrayView stopTag = {}) const;
+    Decimal Dec(QByteArrayView tag, QByteArrayView stopTag = {}) const;
+    double Dbl(QByteArrayView tag, QByteArrayView stopTag = {}) const;
+    TDateTime Date(QByteArrayView tag, QByteArrayView stopTag = {}) const;
+    TDateTime DateTime(QByteArrayView tag, QByteArrayView stopTag = {}) const;
+    TDateTime Time(QByteArrayView tag, QByteArrayView stopTag = {}) const;
+    QString CNPJCPF(QByteArrayView stopTag = {}) const;
+    QString Attribute(QByteArrayView atributo, QByteArrayView tag = {}) const;
+    QByteArrayView AttributeBytes(QByteArrayView atributo, QByteArrayView tag = {}) const;
 
 private:
     // A slice of a byte buffer that keeps the buffer alive.
@@ -86,7 +86,7 @@ private:
     Slice SliceOf(const Slice& parent, qsizetype off, qsizetype len) const;
     // First occurrence of needle starting in [from, to - needle size] of the
     // slice (positions relative to it); ci: ASCII letters in any case, needle
-    // upper-case. Tag-shaped needles are looked up in the index of Arquivo.
+    // upper-case. Tag-shaped needles are looked up in the index of the text.
     qsizetype FindIn(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
                      bool ci) const;
 
@@ -100,40 +100,40 @@ private:
     // The first "<NAME>" and "</NAME>" of every tag name inside one group,
     // listed in one pass over the group, so that reading its many fields costs
     // a lookup each. Built for a group on its second field read.
-    struct Campos;
-    mutable std::unique_ptr<Campos> campos_;
-    mutable Slice camposDe_;
-    mutable bool camposOk_ = false;
-    mutable const char* usosDe_ = nullptr;  // group counted, by address and size
-    mutable qsizetype usosLen_ = 0;
-    mutable int camposUsos_ = 0;
-    bool CamposPair(QByteArrayView upperName, qsizetype& open, qsizetype& close) const;
+    struct FieldTable;
+    mutable std::unique_ptr<FieldTable> fields_;
+    mutable Slice fieldsOf_;
+    mutable bool fieldsOk_ = false;
+    mutable const char* usesOf_ = nullptr;  // group counted, by address and size
+    mutable qsizetype usesLen_ = 0;
+    mutable int fieldUses_ = 0;
+    bool FieldPair(QByteArrayView upperName, qsizetype& open, qsizetype& close) const;
     // FindIn answered from the field table when s is its group; -2 when it cannot tell.
-    qsizetype CamposFind(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
+    qsizetype FieldFind(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
                          bool ci) const;
 
-    // Every "<name" and "</name" of Arquivo by name, built on the first search
-    // after Arquivo changes: a tag search costs a lookup instead of a scan.
+    // Every "<name" and "</name" of the text by name, built on the first search
+    // after the text changes: a tag search costs a lookup instead of a scan.
     struct TagIndex;
     mutable std::array<std::unique_ptr<TagIndex>, 2> index_;
     TagIndex* IndexOf(const QByteArray& buffer) const;
-    struct Espelho {
+    struct Mirror {
         QByteArray base;
-        qsizetype inicio = 0;
+        qsizetype start = 0;
         qsizetype delta = 0;
-    } espelho_;
+    } mirror_;
     mutable std::uint64_t useClock_ = 0;
 
-    QByteArray arquivo_;
-    Slice grupo_;
-    std::array<Slice, 11> nivel_;
+    QByteArray text_;
+    Slice group_;
+    std::array<Slice, 11> levels_;
 
     // Where the occurrence skip of the last extraction stopped, so that reading
     // occurrences 1, 2, 3 ... of a repeated group costs one pass, not one per
     // occurrence.
     struct SkipMemo {
         Slice source;
-        QByteArray fim;
+        QByteArray closeTag;
         int skipped = -1;
         qsizetype offset = 0;
     };
@@ -142,13 +142,13 @@ private:
 };
 
 // Conversions of the reader, exposed for their tests.
-namespace leitor {
+namespace xmlscan {
 
 // Leading and trailing bytes <= ' ' removed.
 QByteArrayView Trim(QByteArrayView s);
 // Field-text decoding: CDATA markers, the five character entities and hex references.
 QByteArray DecodeFieldText(QByteArrayView value);
-// A text field's raw value as TLeitor::Str returns it: decoded, as text.
+// A text field's raw value as TXmlScanner::Str returns it: decoded, as text.
 QString FieldText(QByteArrayView value);
 // Both "." and "," as decimal separator, the last one kept; nullopt when not a number.
 std::optional<double> ParseNumber(QByteArrayView text);
@@ -172,8 +172,8 @@ QString DecodeUtf8Strict(QByteArrayView bytes);
 // scanned. Tests and the fuzz target set 0 to compare both ways of searching.
 void SetMaxIndexedSize(qsizetype bytes);
 // The trimmed raw value of attribute `atributo` in text g, as
-// TLeitor::AtributoBytes finds it in its group.
-QByteArrayView AtributoIn(QByteArrayView g, QByteArrayView atributo, QByteArrayView tag = {});
+// TXmlScanner::AttributeBytes finds it in its group.
+QByteArrayView AttributeIn(QByteArrayView g, QByteArrayView atributo, QByteArrayView tag = {});
 // Number of trailing zero bits of a non-zero value.
 inline int CountTrailingZeros(unsigned v)
 {

@@ -1,4 +1,4 @@
-#include "leitor.h"
+#include "xmlscanner.h"
 
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
@@ -52,7 +52,7 @@ qsizetype Find(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0)
             const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + 1));
             unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x0, b0), _mm_cmpeq_epi8(x1, b1))));
             while (m) {
-                const qsizetype at = i + leitor::CountTrailingZeros(m);
+                const qsizetype at = i + xmlscan::CountTrailingZeros(m);
                 if (at + k > n) return -1;
                 if (std::memcmp(h + at + 2, needle.data() + 2, std::size_t(k - 2)) == 0) return at;
                 m &= m - 1;
@@ -149,7 +149,7 @@ TDateTime Combine(TDateTime date, TDateTime time)
 // ============================================================================
 // conversions
 
-namespace leitor {
+namespace xmlscan {
 
 void SetMaxIndexedSize(qsizetype bytes) { MaxIndexedSize = bytes; }
 
@@ -407,12 +407,12 @@ QString DecodeUtf8Strict(QByteArrayView bytes)
     return s;
 }
 
-}  // namespace leitor
+}  // namespace xmlscan
 
 // ============================================================================
-// TLeitor
+// TXmlScanner
 
-using namespace leitor;
+using namespace xmlscan;
 
 // ---- tag index ------------------------------------------------------------------
 
@@ -476,7 +476,7 @@ void ForEachTag(const char* d, qsizetype n, F&& f)
 {
     qsizetype p = 0;
     while (p < n) {
-        const char* hit = leitor::NextTagStart(d + p, d + n);
+        const char* hit = xmlscan::NextTagStart(d + p, d + n);
         if (!hit) break;
         p = hit - d;
         qsizetype q = p + 1;
@@ -492,7 +492,7 @@ void ForEachTag(const char* d, qsizetype n, F&& f)
 
 }  // namespace
 
-struct TLeitor::TagIndex {
+struct TXmlScanner::TagIndex {
     struct Entry {
         std::int32_t pos;      // of '<'
         std::uint32_t hash;    // of the upper-cased name and the closing flag
@@ -619,7 +619,7 @@ struct TLeitor::TagIndex {
 
 // ---- field table of a group ------------------------------------------------------
 
-struct TLeitor::Campos {
+struct TXmlScanner::FieldTable {
     struct Slot {
         std::uint32_t hash;
         std::int32_t namePos;  // -1: free
@@ -733,38 +733,38 @@ struct TLeitor::Campos {
     }
 };
 
-bool TLeitor::CamposPair(QByteArrayView upperName, qsizetype& open, qsizetype& close) const
+bool TXmlScanner::FieldPair(QByteArrayView upperName, qsizetype& open, qsizetype& close) const
 {
-    const qsizetype len = grupo_.len;
+    const qsizetype len = group_.len;
     if (MaxIndexedSize == 0 || len > MaxIndexedSize || upperName.isEmpty()) return false;
-    if (!camposOk_ || !(camposDe_ == grupo_)) {
-        const char* at = grupo_.owner.constData() + grupo_.off;
-        if (at == usosDe_ && len == usosLen_) {
-            ++camposUsos_;
+    if (!fieldsOk_ || !(fieldsOf_ == group_)) {
+        const char* at = group_.owner.constData() + group_.off;
+        if (at == usesOf_ && len == usesLen_) {
+            ++fieldUses_;
         } else {
-            usosDe_ = at;
-            usosLen_ = len;
-            camposUsos_ = 1;
+            usesOf_ = at;
+            usesLen_ = len;
+            fieldUses_ = 1;
         }
         // A group read once is searched directly; the table pays from the
         // second read of a small group, or after a few reads of a large one.
-        if (camposUsos_ < 2 || (len > 4096 && camposUsos_ < 8)) return false;
-        if (!campos_) campos_ = std::make_unique<Campos>();
-        const bool espelho = !espelho_.base.isNull();
-        const QByteArray& buf = espelho ? espelho_.base : arquivo_;
-        if (grupo_.owner.constData() == arquivo_.constData() && grupo_.owner.size() == arquivo_.size()
+        if (fieldUses_ < 2 || (len > 4096 && fieldUses_ < 8)) return false;
+        if (!fields_) fields_ = std::make_unique<FieldTable>();
+        const bool mirrored = !mirror_.base.isNull();
+        const QByteArray& buf = mirrored ? mirror_.base : text_;
+        if (group_.owner.constData() == text_.constData() && group_.owner.size() == text_.size()
             && buf.size() <= MaxIndexedSize) {
             // A group of the indexed text: its tags are already listed there.
-            const qsizetype delta = espelho ? espelho_.delta : 0;
-            campos_->BuildFrom(*IndexOf(buf), grupo_.View(), grupo_.off + delta,
-                               espelho ? espelho_.inicio + delta : 0);
+            const qsizetype delta = mirrored ? mirror_.delta : 0;
+            fields_->BuildFrom(*IndexOf(buf), group_.View(), group_.off + delta,
+                               mirrored ? mirror_.start + delta : 0);
         } else {
-            campos_->Build(grupo_.View());
+            fields_->Build(group_.View());
         }
-        camposDe_ = grupo_;
-        camposOk_ = true;
+        fieldsOf_ = group_;
+        fieldsOk_ = true;
     }
-    const Campos::Slot& slot = campos_->Find(HashName(upperName.data(), upperName.size()),
+    const FieldTable::Slot& slot = fields_->Find(HashName(upperName.data(), upperName.size()),
                                              upperName.data(), upperName.size(), true);
     if (slot.namePos >= 0) {  // a listed name: it holds no delimiter
         open = slot.pos[0];
@@ -778,19 +778,19 @@ bool TLeitor::CamposPair(QByteArrayView upperName, qsizetype& open, qsizetype& c
     return true;
 }
 
-qsizetype TLeitor::CamposFind(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
+qsizetype TXmlScanner::FieldFind(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
                               bool ci) const
 {
-    if (!camposOk_ || !(s == camposDe_)) return -2;
+    if (!fieldsOk_ || !(s == fieldsOf_)) return -2;
     const qsizetype n = needle.size();
     if (n < 3 || needle[0] != '<') return -2;
     const bool close = needle[1] == '/';
     const qsizetype st = close ? 2 : 1;
     const qsizetype len = n - 1 - st;
-    const int k = len > 0 ? Campos::Forma(close, needle[n - 1]) : -1;
+    const int k = len > 0 ? FieldTable::Forma(close, needle[n - 1]) : -1;
     if (k < 0) return -2;
     const char* name = needle.data() + st;
-    const Campos::Slot& slot = campos_->Find(HashName(name, len), name, len, false);
+    const FieldTable::Slot& slot = fields_->Find(HashName(name, len), name, len, false);
     if (slot.namePos < 0) {
         for (qsizetype i = 0; i < len; ++i)
             if (Delims.is[static_cast<unsigned char>(name[i])]) return -2;
@@ -800,18 +800,18 @@ qsizetype TLeitor::CamposFind(const Slice& s, qsizetype from, qsizetype to, QByt
     if (p < 0) return -1;
     // The first match in any case is the first in the exact case only when
     // its letters are the needle's.
-    if (!ci && std::memcmp(campos_->data + p, needle.data(), std::size_t(n)) != 0) return -2;
+    if (!ci && std::memcmp(fields_->data + p, needle.data(), std::size_t(n)) != 0) return -2;
     if (p < from) return -2;
     if (p + n > to) return -1;
     return p;
 }
 
-TLeitor::TLeitor() = default;
-TLeitor::~TLeitor() = default;
-TLeitor::TLeitor(TLeitor&&) noexcept = default;
-TLeitor& TLeitor::operator=(TLeitor&&) noexcept = default;
+TXmlScanner::TXmlScanner() = default;
+TXmlScanner::~TXmlScanner() = default;
+TXmlScanner::TXmlScanner(TXmlScanner&&) noexcept = default;
+TXmlScanner& TXmlScanner::operator=(TXmlScanner&&) noexcept = default;
 
-TLeitor::TagIndex* TLeitor::IndexOf(const QByteArray& buffer) const
+TXmlScanner::TagIndex* TXmlScanner::IndexOf(const QByteArray& buffer) const
 {
     for (auto& i : index_)
         if (i && i->data == buffer.constData() && i->size == buffer.size()) {
@@ -829,24 +829,24 @@ TLeitor::TagIndex* TLeitor::IndexOf(const QByteArray& buffer) const
     return victim->get();
 }
 
-qsizetype TLeitor::FindIn(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
+qsizetype TXmlScanner::FindIn(const Slice& s, qsizetype from, qsizetype to, QByteArrayView needle,
                           bool ci) const
 {
     if (from < 0) from = 0;
     if (to > s.len) to = s.len;
     if (from + needle.size() > to) return -1;
-    if (const qsizetype r = CamposFind(s, from, to, needle, ci); r != -2) return r;
-    // Texts other than Arquivo and very large ones are scanned.
-    if (s.owner.constData() == arquivo_.constData() && s.owner.size() == arquivo_.size()) {
-        if (!espelho_.base.isNull()) {
-            if (espelho_.base.size() <= MaxIndexedSize) {
-                const qsizetype ini = std::max(s.off + from, espelho_.inicio);
-                const qsizetype r = IndexOf(espelho_.base)->Find(
-                    needle, ini + espelho_.delta, s.off + to + espelho_.delta, ci);
-                if (r != -2) return r < 0 ? -1 : r - espelho_.delta - s.off;
+    if (const qsizetype r = FieldFind(s, from, to, needle, ci); r != -2) return r;
+    // Texts other than the scanner's own and very large ones are scanned.
+    if (s.owner.constData() == text_.constData() && s.owner.size() == text_.size()) {
+        if (!mirror_.base.isNull()) {
+            if (mirror_.base.size() <= MaxIndexedSize) {
+                const qsizetype first = std::max(s.off + from, mirror_.start);
+                const qsizetype r = IndexOf(mirror_.base)->Find(
+                    needle, first + mirror_.delta, s.off + to + mirror_.delta, ci);
+                if (r != -2) return r < 0 ? -1 : r - mirror_.delta - s.off;
             }
-        } else if (arquivo_.size() <= MaxIndexedSize) {
-            const qsizetype r = IndexOf(arquivo_)->Find(needle, s.off + from, s.off + to, ci);
+        } else if (text_.size() <= MaxIndexedSize) {
+            const qsizetype r = IndexOf(text_)->Find(needle, s.off + from, s.off + to, ci);
             if (r != -2) return r < 0 ? -1 : r - s.off;
         }
     }
@@ -854,15 +854,15 @@ qsizetype TLeitor::FindIn(const Slice& s, qsizetype from, qsizetype to, QByteArr
     return ci ? IndexOfUpper(v, needle, from) : Find(v, needle, from);
 }
 
-void TLeitor::FindPairIn(const Slice& s, QByteArrayView upperName, qsizetype& open,
+void TXmlScanner::FindPairIn(const Slice& s, QByteArrayView upperName, qsizetype& open,
                          qsizetype& close) const
 {
-    if (s.owner.constData() == arquivo_.constData() && s.owner.size() == arquivo_.size()) {
-        const QByteArray& buf = espelho_.base.isNull() ? arquivo_ : espelho_.base;
+    if (s.owner.constData() == text_.constData() && s.owner.size() == text_.size()) {
+        const QByteArray& buf = mirror_.base.isNull() ? text_ : mirror_.base;
         if (buf.size() <= MaxIndexedSize) {
-            const qsizetype delta = espelho_.base.isNull() ? 0 : espelho_.delta;
-            const qsizetype ini = std::max(s.off, espelho_.base.isNull() ? 0 : espelho_.inicio);
-            if (IndexOf(buf)->FindPair(upperName, ini + delta, s.off + s.len + delta, true, open, close)) {
+            const qsizetype delta = mirror_.base.isNull() ? 0 : mirror_.delta;
+            const qsizetype first = std::max(s.off, mirror_.base.isNull() ? 0 : mirror_.start);
+            if (IndexOf(buf)->FindPair(upperName, first + delta, s.off + s.len + delta, true, open, close)) {
                 if (open >= 0) open -= delta + s.off;
                 if (close >= 0) close -= delta + s.off;
                 return;
@@ -873,85 +873,85 @@ void TLeitor::FindPairIn(const Slice& s, QByteArrayView upperName, qsizetype& op
     close = FindIn(s, 0, s.len, Tag({"</", upperName, ">"}).View(), true);
 }
 
-bool TLeitor::MayOccurAsTag(const Slice& s, QByteArrayView name) const
+bool TXmlScanner::MayOccurAsTag(const Slice& s, QByteArrayView name) const
 {
-    if (name.isEmpty() || s.owner.constData() != arquivo_.constData() || s.owner.size() != arquivo_.size())
+    if (name.isEmpty() || s.owner.constData() != text_.constData() || s.owner.size() != text_.size())
         return true;
-    const QByteArray& buf = espelho_.base.isNull() ? arquivo_ : espelho_.base;
+    const QByteArray& buf = mirror_.base.isNull() ? text_ : mirror_.base;
     if (buf.size() > MaxIndexedSize) return true;
     bool delim;
     const std::uint32_t h = HashNameDelim(name, delim);
     return delim || IndexOf(buf)->MayHold(h);
 }
 
-void TLeitor::SetArquivoEspelho(QByteArray text, const QByteArray& base, qsizetype inicio,
+void TXmlScanner::SetTextMirror(QByteArray text, const QByteArray& base, qsizetype start,
                                 qsizetype delta)
 {
-    SetArquivo(std::move(text));
-    espelho_ = Espelho{base, inicio, delta};
+    SetText(std::move(text));
+    mirror_ = Mirror{base, start, delta};
 }
 
-void TLeitor::SetArquivo(QByteArray text)
+void TXmlScanner::SetText(QByteArray text)
 {
-    arquivo_ = std::move(text);
-    espelho_ = Espelho{};
-    camposDe_ = Slice{};
-    camposOk_ = false;
-    nivel_[0] = Slice{arquivo_, 0, arquivo_.size()};
+    text_ = std::move(text);
+    mirror_ = Mirror{};
+    fieldsOf_ = Slice{};
+    fieldsOk_ = false;
+    levels_[0] = Slice{text_, 0, text_.size()};
 }
 
-void TLeitor::GrupoArquivo() { grupo_ = Slice{arquivo_, 0, arquivo_.size()}; }
+void TXmlScanner::GroupWholeText() { group_ = Slice{text_, 0, text_.size()}; }
 
-TLeitor::Slice TLeitor::SliceOf(const Slice& parent, qsizetype off, qsizetype len) const
+TXmlScanner::Slice TXmlScanner::SliceOf(const Slice& parent, qsizetype off, qsizetype len) const
 {
     return Slice{parent.owner, parent.off + off, len};
 }
 
-QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrencia,
-                               QByteArrayView tagFim)
+QByteArrayView TXmlScanner::Extract(int level, QByteArrayView openTag, int occurrence,
+                               QByteArrayView closeTag)
 {
     // Slices are compared before they are assigned: copying one costs a
     // reference count update on its text.
-    if (nivel_[0].owner.constData() != arquivo_.constData() || nivel_[0].off != 0
-        || nivel_[0].len != arquivo_.size())
-        nivel_[0] = Slice{arquivo_, 0, arquivo_.size()};
-    if (Trim(tagFim).isEmpty()) tagFim = tagInicio;
-    grupo_ = Slice{};
-    if (nivel < 1 || nivel > 10) return {};
-    // Only level nivel's entry changes below, so the source may be referred to.
-    const Slice& source = nivel_[std::size_t(nivel - 1)];
+    if (levels_[0].owner.constData() != text_.constData() || levels_[0].off != 0
+        || levels_[0].len != text_.size())
+        levels_[0] = Slice{text_, 0, text_.size()};
+    if (Trim(closeTag).isEmpty()) closeTag = openTag;
+    group_ = Slice{};
+    if (level < 1 || level > 10) return {};
+    // Only level level's entry changes below, so the source may be referred to.
+    const Slice& source = levels_[std::size_t(level - 1)];
     const qsizetype total = source.len;
 
-    if (!MayOccurAsTag(source, tagInicio)) return {};
+    if (!MayOccurAsTag(source, openTag)) return {};
 
-    const Tag fecha({"</", tagFim, ">"});
-    const Tag fechaNs({"</", tagFim, ":"});
+    const Tag endTag({"</", closeTag, ">"});
+    const Tag fechaNs({"</", closeTag, ":"});
 
-    // Skip ocorrencia - 1 groups: each time drop through the first closing tag.
-    const int skip = std::max(0, ocorrencia - 1);
+    // Skip occurrence - 1 groups: each time drop through the first closing tag.
+    const int skip = std::max(0, occurrence - 1);
     int done = 0;
     qsizetype off = 0;
     SkipMemo* memo = nullptr;
     for (SkipMemo& m : skip_)
-        if (m.skipped >= 0 && m.source == source && m.fim == tagFim) memo = &m;
+        if (m.skipped >= 0 && m.source == source && m.closeTag == closeTag) memo = &m;
     if (memo && memo->skipped <= skip) {
         done = memo->skipped;
         off = memo->offset;
     }
     bool missing = false;
     for (; done < skip; ++done) {
-        const qsizetype p = FindIn(source, off, total, fecha.View(), false);
+        const qsizetype p = FindIn(source, off, total, endTag.View(), false);
         if (p < 0) {
             missing = true;
             break;
         }
-        off = p + fecha.size();
+        off = p + endTag.size();
     }
     if (skip > 0) {
         if (!memo) {
             memo = &skip_[skipNext_];
             skipNext_ = (skipNext_ + 1) % skip_.size();
-            memo->fim = tagFim.toByteArray();
+            memo->closeTag = closeTag.toByteArray();
             memo->source = source;
         }
         memo->skipped = done;
@@ -961,25 +961,25 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
 
     // Only the text up to the first closing tag is searched for the start.
     qsizetype cut;
-    const qsizetype c = FindIn(source, off, total, fecha.View(), false);
+    const qsizetype c = FindIn(source, off, total, endTag.View(), false);
     qsizetype cNs = -1;
     if (c >= 0) {
-        cut = c + fecha.size();
+        cut = c + endTag.size();
     } else {
         cNs = FindIn(source, off, total, fechaNs.View(), false);
-        cut = cNs >= 0 ? cNs + fechaNs.size() : std::min(off + tagFim.size() + 3, total);
+        cut = cNs >= 0 ? cNs + fechaNs.size() : std::min(off + closeTag.size() + 3, total);
     }
 
-    qsizetype s = FindIn(source, off, cut, Tag({"<", tagInicio, ">"}).View(), false);
-    if (s < 0) s = FindIn(source, off, cut, Tag({"<", tagInicio, " "}).View(), false);
-    if (s < 0) s = FindIn(source, off, cut, Tag({"<", tagInicio, ":"}).View(), false);
+    qsizetype s = FindIn(source, off, cut, Tag({"<", openTag, ">"}).View(), false);
+    if (s < 0) s = FindIn(source, off, cut, Tag({"<", openTag, " "}).View(), false);
+    if (s < 0) s = FindIn(source, off, cut, Tag({"<", openTag, ":"}).View(), false);
     if (s < 0) return {};
 
     // The group runs through the first closing tag after its start.
     qsizetype end;
-    qsizetype e = c >= s ? c : FindIn(source, s, total, fecha.View(), false);
+    qsizetype e = c >= s ? c : FindIn(source, s, total, endTag.View(), false);
     if (e >= 0) {
-        end = e + fecha.size();
+        end = e + endTag.size();
     } else {
         e = FindIn(source, s, total, fechaNs.View(), false);
         if (e < 0) return {};
@@ -988,29 +988,29 @@ QByteArrayView TLeitor::Extrai(int nivel, QByteArrayView tagInicio, int ocorrenc
     const char* d = source.owner.constData() + source.off;
     while (end > s && static_cast<unsigned char>(d[end - 1]) <= ' ') --end;
 
-    Slice& alvo = nivel_[std::size_t(nivel)];
-    if (alvo.owner.constData() == source.owner.constData()) {
-        alvo.off = source.off + s;
-        alvo.len = end - s;
+    Slice& target = levels_[std::size_t(level)];
+    if (target.owner.constData() == source.owner.constData()) {
+        target.off = source.off + s;
+        target.len = end - s;
     } else {
-        alvo = SliceOf(source, s, end - s);
+        target = SliceOf(source, s, end - s);
     }
-    grupo_ = alvo;
-    return alvo.View();
+    group_ = target;
+    return target.View();
 }
 
 namespace {
 
 // A field's trimmed value in group g: from after its opening tag at p (of
-// `abre` bytes) to its closing tag at e. Without an opening tag the value
+// `openLen` bytes) to its closing tag at e. Without an opening tag the value
 // starts after the last '>' before the closing one; empty when the closing
 // tag is missing or comes first.
-QByteArrayView ValueBetween(QByteArrayView g, qsizetype p, qsizetype e, qsizetype abre)
+QByteArrayView ValueBetween(QByteArrayView g, qsizetype p, qsizetype e, qsizetype openLen)
 {
     if (e < p || e < 0) return {};
     qsizetype start = 0;
     if (p >= 0) {
-        start = p + abre;
+        start = p + openLen;
     } else {
         for (qsizetype i = e - 1; i >= 0; --i)
             if (g[i] == '>') { start = i + 1; break; }
@@ -1021,89 +1021,89 @@ QByteArrayView ValueBetween(QByteArrayView g, qsizetype p, qsizetype e, qsizetyp
 
 }  // namespace
 
-QByteArrayView TLeitor::Valor(QByteArrayView tag, QByteArrayView tagParada) const
+QByteArrayView TXmlScanner::Value(QByteArrayView tag, QByteArrayView stopTag) const
 {
     // The usual read: a trimmed tag name, no stop tag, a group already listed.
     const qsizetype tl = tag.size();
-    if (tagParada.isEmpty() && tl > 0 && camposOk_ && static_cast<unsigned char>(tag[0]) > ' '
-        && static_cast<unsigned char>(tag[tl - 1]) > ' ' && grupo_ == camposDe_) {
+    if (stopTag.isEmpty() && tl > 0 && fieldsOk_ && static_cast<unsigned char>(tag[0]) > ' '
+        && static_cast<unsigned char>(tag[tl - 1]) > ' ' && group_ == fieldsOf_) {
         bool delim;
         const std::uint32_t h = HashNameDelim(tag, delim);
-        const Campos::Slot& slot = campos_->Find(h, tag.data(), tl, false);
-        if (slot.namePos >= 0) return ValueBetween(grupo_.View(), slot.pos[0], slot.pos[3], tl + 2);
+        const FieldTable::Slot& slot = fields_->Find(h, tag.data(), tl, false);
+        if (slot.namePos >= 0) return ValueBetween(group_.View(), slot.pos[0], slot.pos[3], tl + 2);
         if (!delim) return {};
     }
-    const QByteArrayView g = grupo_.View();
+    const QByteArrayView g = group_.View();
     const qsizetype n = g.size();
     const QByteArrayView t = Trim(tag);
-    const Tag nome({t}, true);
+    const Tag tagName({t}, true);
     qsizetype p, e;
-    const QByteArrayView stop = Trim(tagParada);
+    const QByteArrayView stop = Trim(stopTag);
     if (!stop.isEmpty()) {
-        p = FindIn(grupo_, 0, n, Tag({"<", t, ">"}, true).View(), true);
-        e = FindIn(grupo_, 0, n, Tag({"<", stop, ">"}, true).View(), true);
+        p = FindIn(group_, 0, n, Tag({"<", t, ">"}, true).View(), true);
+        e = FindIn(group_, 0, n, Tag({"<", stop, ">"}, true).View(), true);
         if (e < 0) e = p;
-    } else if (!CamposPair(nome.View(), p, e)) {
-        FindPairIn(grupo_, nome.View(), p, e);
+    } else if (!FieldPair(tagName.View(), p, e)) {
+        FindPairIn(group_, tagName.View(), p, e);
     }
     return ValueBetween(g, p, e, t.size() + 2);
 }
 
-QString TLeitor::Str(QByteArrayView tag, QByteArrayView tagParada) const
+QString TXmlScanner::Str(QByteArrayView tag, QByteArrayView stopTag) const
 {
-    return FieldText(Valor(tag, tagParada));
+    return FieldText(Value(tag, stopTag));
 }
 
-QString TLeitor::StrOrig(QByteArrayView tag, QByteArrayView tagParada) const
+QString TXmlScanner::RawStr(QByteArrayView tag, QByteArrayView stopTag) const
 {
-    return Text(Valor(tag, tagParada));
+    return Text(Value(tag, stopTag));
 }
 
-int TLeitor::Int(QByteArrayView tag, QByteArrayView tagParada) const
+int TXmlScanner::Int(QByteArrayView tag, QByteArrayView stopTag) const
 {
-    return ParseIntDigits(Valor(tag, tagParada));
+    return ParseIntDigits(Value(tag, stopTag));
 }
 
-Decimal TLeitor::Dec(QByteArrayView tag, QByteArrayView tagParada) const
+Decimal TXmlScanner::Dec(QByteArrayView tag, QByteArrayView stopTag) const
 {
-    const QByteArrayView v = Valor(tag, tagParada);
+    const QByteArrayView v = Value(tag, stopTag);
     if (v.isEmpty()) return Decimal();
     return ParseDecimal(v);
 }
 
-double TLeitor::Dbl(QByteArrayView tag, QByteArrayView tagParada) const
+double TXmlScanner::Dbl(QByteArrayView tag, QByteArrayView stopTag) const
 {
-    return ParseNumber(Valor(tag, tagParada)).value_or(0.0);
+    return ParseNumber(Value(tag, stopTag)).value_or(0.0);
 }
 
-TDateTime TLeitor::Dat(QByteArrayView tag, QByteArrayView tagParada) const
+TDateTime TXmlScanner::Date(QByteArrayView tag, QByteArrayView stopTag) const
 {
-    return ParseDate(Valor(tag, tagParada));
+    return ParseDate(Value(tag, stopTag));
 }
 
-TDateTime TLeitor::DatHor(QByteArrayView tag, QByteArrayView tagParada) const
+TDateTime TXmlScanner::DateTime(QByteArrayView tag, QByteArrayView stopTag) const
 {
-    return ParseDateTime(Valor(tag, tagParada));
+    return ParseDateTime(Value(tag, stopTag));
 }
 
-TDateTime TLeitor::Hor(QByteArrayView tag, QByteArrayView tagParada) const
+TDateTime TXmlScanner::Time(QByteArrayView tag, QByteArrayView stopTag) const
 {
-    return ParseTime(Valor(tag, tagParada));
+    return ParseTime(Value(tag, stopTag));
 }
 
-QString TLeitor::CNPJCPF(QByteArrayView tagParada) const
+QString TXmlScanner::CNPJCPF(QByteArrayView stopTag) const
 {
-    QString r = Str("CNPJ", tagParada);
-    if (r.trimmed().isEmpty()) r = Str("CPF", tagParada);
+    QString r = Str("CNPJ", stopTag);
+    if (r.trimmed().isEmpty()) r = Str("CPF", stopTag);
     return r;
 }
 
-QByteArrayView TLeitor::AtributoBytes(QByteArrayView atributo, QByteArrayView tag) const
+QByteArrayView TXmlScanner::AttributeBytes(QByteArrayView atributo, QByteArrayView tag) const
 {
-    return leitor::AtributoIn(grupo_.View(), atributo, tag);
+    return xmlscan::AttributeIn(group_.View(), atributo, tag);
 }
 
-QByteArrayView leitor::AtributoIn(QByteArrayView g, QByteArrayView atributo, QByteArrayView tag)
+QByteArrayView xmlscan::AttributeIn(QByteArrayView g, QByteArrayView atributo, QByteArrayView tag)
 {
     if (atributo.isEmpty()) return {};
     const bool explicitEq = atributo.endsWith('=');
@@ -1136,9 +1136,9 @@ QByteArrayView leitor::AtributoIn(QByteArrayView g, QByteArrayView atributo, QBy
     return Trim(g.sliced(q + 1, close - q - 1));
 }
 
-QString TLeitor::Atributo(QByteArrayView atributo, QByteArrayView tag) const
+QString TXmlScanner::Attribute(QByteArrayView atributo, QByteArrayView tag) const
 {
-    QByteArrayView v = AtributoBytes(atributo, tag);
+    QByteArrayView v = AttributeBytes(atributo, tag);
     if (v.isEmpty()) return {};
     return Text(DecodeFieldText(v));
 }
