@@ -675,10 +675,12 @@ bool PlainReader::Read(TNFCeSummary& out, bool utf8)
     utf8_ = utf8;
     const QByteArrayView text(d_, n_);
     // The attributes the full reader insists on, found the way it finds
-    // them: a digit in the Id, a number in versao (the bytes hold no entity,
-    // and an attribute value no '<').
+    // them (the first "Id=" from "infNFe" on, wherever it stands): a digit
+    // in the Id, a number in versao. It decodes them first, so a value with
+    // an entity reference is left to it.
     const QByteArrayView id = xmlscan::AttributeIn(text, "Id", "infNFe");
-    if (!std::any_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    if (id.contains('&') || !std::any_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
     const QByteArrayView versao = xmlscan::AttributeIn(text, "versao", "infNFe");
     versao_ = PlainNumber(versao) ? xmlscan::ParseNumber(versao).value_or(-1) : -1;
     if (versao_ == -1) return false;

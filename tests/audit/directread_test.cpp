@@ -184,6 +184,7 @@ TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
         {"entity made of two making a '>'", "SÃO JOÃO", "A &amp;gt; B", false},
         {"entity in an amount", "<vNF>29.25</vNF>", "<vNF>&#45;29.25</vNF>", false},
         {"entity in an attribute", "Id=\"NFe", "Id=\"&amp;NFe", false},
+        {"Id with an entity in a text before the document's", "<infNFe", "<x>infNFe Id=\"&#45;\"</x><infNFe", false},
         {"entities decoded twice make a tag", "SÃO JOÃO", "&amp;lt;C&amp;gt;", false},
         {"hex reference in key", "<chNFe>3", "<chNFe>&#x33;", true},
         {"entity that makes a tag", "SÃO JOÃO", "&lt;b&gt;X&lt;/b&gt;", false},
