@@ -147,15 +147,23 @@ std::vector<TAuditFinding> TNFCeFindings::Compute(const QStringList& files, cons
         std::sort(covered.begin(), covered.end());
         // The missing stretches between consecutive numbers with a file,
         // less the voided ranges.
+        const auto gap = [&](int from, int to) {
+            TAuditFinding f;
+            f.kind = Kind::Lacuna;
+            f.serie = serie;
+            f.number = from;
+            f.numberTo = to;
+            return f;
+        };
         auto emitGap = [&](int a, int b) {
             for (const auto& [vFrom, vTo] : covered) {
                 if (vTo < a) continue;
                 if (vFrom > b) break;
-                if (vFrom > a) out.push_back(TAuditFinding{Kind::Lacuna, serie, a, vFrom - 1});
+                if (vFrom > a) out.push_back(gap(a, vFrom - 1));
                 a = std::max(a, vTo + 1);
                 if (a > b) return;
             }
-            out.push_back(TAuditFinding{Kind::Lacuna, serie, a, b});
+            out.push_back(gap(a, b));
         };
         auto it = std::lower_bound(have.begin(), have.end(), low);
         for (; it != have.end() && *it < high; ++it) {
