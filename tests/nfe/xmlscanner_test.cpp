@@ -19,7 +19,7 @@ struct ExtraiCase {
     const char* esperado;
 };
 
-TEST(LeitorExtrai, GroupsByStartTagOccurrenceAndEndTag)
+TEST(XmlScannerExtract, GroupsByStartTagOccurrenceAndEndTag)
 {
     const ExtraiCase cases[] = {
         {"<a><b>1</b></a>", "b", 1, "", "<b>1</b>"},
@@ -45,7 +45,7 @@ TEST(LeitorExtrai, GroupsByStartTagOccurrenceAndEndTag)
     }
 }
 
-TEST(LeitorExtrai, LevelsNestAndSetGrupo)
+TEST(XmlScannerExtract, LevelsNestAndSetTheGroup)
 {
     TXmlScanner L;
     L.SetText("<emit><xNome>E</xNome><ender><xNome>R</xNome></ender></emit><dest><ender>D</ender></dest>");
@@ -55,7 +55,7 @@ TEST(LeitorExtrai, LevelsNestAndSetGrupo)
     EXPECT_EQ(L.Str("xNome"), u"E");
     EXPECT_EQ(L.Extract(2, "ender"), QByteArrayView("<ender><xNome>R</xNome></ender>"));
     EXPECT_EQ(L.Str("xNome"), u"R");
-    // A failed extraction empties Grupo but keeps the level's last group:
+    // A failed extraction empties the group but keeps the level's last group:
     // level 3 still searches inside <ender>.
     EXPECT_TRUE(L.Extract(2, "nada").isEmpty());
     EXPECT_TRUE(L.GroupBytes().isEmpty());
@@ -64,7 +64,7 @@ TEST(LeitorExtrai, LevelsNestAndSetGrupo)
     EXPECT_EQ(L.Extract(1, "dest"), QByteArrayView("<dest><ender>D</ender></dest>"));
 }
 
-TEST(LeitorExtrai, ManyOccurrencesReadInOnePass)
+TEST(XmlScannerExtract, ManyOccurrencesReadInOnePass)
 {
     QByteArray texto = "<cobr>";
     for (int i = 0; i < 20000; ++i) texto += "<dup><nDup>" + QByteArray::number(i) + "</nDup></dup>";
@@ -89,7 +89,7 @@ struct CampoCase {
     const char* esperado;
 };
 
-TEST(LeitorCampo, ValueOfTheFirstTagInsideGrupo)
+TEST(XmlScannerField, ValueOfTheFirstTagInsideTheGroup)
 {
     const CampoCase cases[] = {
         {"<g><xNome>Ana</xNome></g>", "xNome", "", "Ana"},
@@ -115,7 +115,7 @@ TEST(LeitorCampo, ValueOfTheFirstTagInsideGrupo)
     }
 }
 
-TEST(LeitorCampo, KindsConvertTheValue)
+TEST(XmlScannerField, KindsConvertTheValue)
 {
     TXmlScanner L;
     L.SetText("<g><i>-3</i><j>1.500</j><d>1.234,56</d><x>abc</x><c>5102</c>"
@@ -133,7 +133,7 @@ TEST(LeitorCampo, KindsConvertTheValue)
     EXPECT_EQ(ToQTime(L.Time("h")), QTime(10, 20, 30));
 }
 
-TEST(LeitorCampo, CnpjOrCpf)
+TEST(XmlScannerField, CnpjOrCpf)
 {
     TXmlScanner L;
     L.SetText("<g><CNPJ> </CNPJ><CPF>123</CPF></g>");
@@ -149,7 +149,7 @@ struct TextoCase {
     const char* esperado;  // UTF-8 of the expected text
 };
 
-TEST(LeitorDecode, FieldText)
+TEST(XmlScannerDecode, FieldText)
 {
     const TextoCase cases[] = {
         {"A &amp; B", "A & B"},
@@ -176,7 +176,7 @@ struct NumeroCase {
     std::int64_t raw;  // ten-thousandths
 };
 
-TEST(LeitorNumero, DecimalFieldsAcceptDotAndComma)
+TEST(XmlScannerNumber, DecimalFieldsAcceptDotAndComma)
 {
     const NumeroCase cases[] = {
         {"10.5", 105000},      {"10,5", 105000},      {"1.234,56", 12345600},
@@ -197,7 +197,7 @@ TEST(LeitorNumero, DecimalFieldsAcceptDotAndComma)
 // Plain amounts are read without going through a double; the result must be
 // the double reading rounded to four places, for every shape near the edges
 // of that shortcut (15 digits, four places, signs, a lone separator).
-TEST(LeitorNumero, PlainAmountsEqualTheDoubleReading)
+TEST(XmlScannerNumber, PlainAmountsEqualTheDoubleReading)
 {
     std::mt19937 rng(20261216);
     const char alphabet[] = "0123456789999.,-+ ";
@@ -218,7 +218,7 @@ TEST(LeitorNumero, PlainAmountsEqualTheDoubleReading)
         EXPECT_EQ(xmlscan::ParseDecimal(t).Raw(), viaDouble(t)) << t;
 }
 
-TEST(LeitorNumero, IntegerFieldsKeepOnlyDigits)
+TEST(XmlScannerNumber, IntegerFieldsKeepOnlyDigits)
 {
     const struct {
         const char* texto;
@@ -250,7 +250,7 @@ void CheckDates(TDateTime (*parse)(QByteArrayView), std::initializer_list<DataCa
     }
 }
 
-TEST(LeitorData, DateTimeForms)
+TEST(XmlScannerDate, DateTimeForms)
 {
     CheckDates(&xmlscan::ParseDateTime, {
         {"2023-07-17T10:05:00-03:00", "2023-07-17 10:05:00"},
@@ -271,7 +271,7 @@ TEST(LeitorData, DateTimeForms)
     });
 }
 
-TEST(LeitorData, DateAndTimeForms)
+TEST(XmlScannerDate, DateAndTimeForms)
 {
     CheckDates(&xmlscan::ParseDate, {
         {"2023-07-17", "2023-07-17 00:00:00"},
@@ -290,7 +290,7 @@ TEST(LeitorData, DateAndTimeForms)
     });
 }
 
-TEST(LeitorAtributo, QuotesTagAndForms)
+TEST(XmlScannerAttribute, QuotesTagAndForms)
 {
     const struct {
         const char* grupo;
@@ -319,7 +319,7 @@ TEST(LeitorAtributo, QuotesTagAndForms)
     }
 }
 
-TEST(LeitorUtil, Utf8Declaration)
+TEST(XmlScannerUtil, Utf8Declaration)
 {
     const struct {
         const char* texto;
@@ -339,7 +339,7 @@ TEST(LeitorUtil, Utf8Declaration)
 
 // The block searches must find what a plain search finds: every needle
 // length, every position relative to the blocks and to the text's end.
-TEST(LeitorUtil, SearchesEqualThePlainSearch)
+TEST(XmlScannerUtil, SearchesEqualThePlainSearch)
 {
     std::mt19937 rng(7);
     for (int round = 0; round < 20000; ++round) {
