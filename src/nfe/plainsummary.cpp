@@ -6,9 +6,9 @@
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 #include "nfe/invoiceloader.h"
-#include "nfe/xmlscanner.h"
 #include "nfe/nfeschema.h"
 #include "nfe/notasfiscais.h"
+#include "nfe/xmlscanner.h"
 
 #include <algorithm>
 #include <array>
@@ -80,7 +80,7 @@ constexpr NameTable Names;
 // Short texts that repeat from file to file (the emitter's CNPJ and name,
 // the items' CFOP): each thread decodes a few recent ones once and shares
 // the decoded text afterwards, instead of allocating it for every file.
-// The same bytes always decode to the same text.
+// A cache is only asked for bytes that decode to one text (see Text).
 class RecentTexts {
 public:
     template <typename Decode>
