@@ -4,8 +4,8 @@
 // stream path is read twice, with the tag index and by plain scanning, and
 // both must give the same documents and the same error.
 #include "base/verixaerror.h"
-#include "nfe/xmlscanner.h"
 #include "nfe/notasfiscais.h"
+#include "nfe/xmlscanner.h"
 
 #include <QBuffer>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "nfe/invoiceloader.h"
 
-#include "nfe/xmlscanner.h"
 #include "nfe/nfertxt.h"
 #include "nfe/notasfiscais.h"
+#include "nfe/xmlscanner.h"
 
 #include "base/paths.h"
 #include "base/verixaerror.h"

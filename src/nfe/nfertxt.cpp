@@ -3,9 +3,9 @@
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 #include "nfe/layouttxt.h"
-#include "nfe/xmlscanner.h"
 #include "nfe/nfe.h"
 #include "nfe/nfeschema.h"
+#include "nfe/xmlscanner.h"
 
 #include <QFile>
 #include <QFileInfo>

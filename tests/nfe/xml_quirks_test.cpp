@@ -1,8 +1,8 @@
 // The reader's documented behaviours on small inline documents, its errors, and
 // bad input that must read or fail cleanly.
 #include "base/verixaerror.h"
-#include "nfe/xmlscanner.h"
 #include "nfe/notasfiscais.h"
+#include "nfe/xmlscanner.h"
 
 #include <gtest/gtest.h>
 
