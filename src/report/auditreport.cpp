@@ -5,28 +5,29 @@
 #include "base/stringgrid.h"
 #include "base/verixaerror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
-#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
-#include <QSet>
+#include <QVarLengthArray>
 
-namespace {
-
-// Page geometry in points (the writer's resolution is 72 dots per inch).
-constexpr int Resolution = 72;
-constexpr qreal Margin = 40;
-
-const QColor BookColor(46, 94, 170);
-const QColor FileColor(240, 150, 40);
-const QColor DiffColor(200, 30, 30);
-
-}
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <tuple>
 
 Decimal AuditReport::CellAmount(QStringView text)
 {
@@ -72,29 +73,146 @@ Decimal AuditReport::CellAmount(QStringView text)
 
 namespace {
 
-QString n9(int n) { return QString::number(n).rightJustified(9, u'0'); }
+// The writer draws in tenths of a point: glyph positions rounded to them
+// are written as short whole numbers, and the rounding never shows.
+constexpr int Resolution = 720;
+constexpr qreal Unit = Resolution / 72.0;  // device units per point
+constexpr qreal Margin = 40;               // points, on every side
 
-QString cnpjText(const QString& digits)
+const QColor BookColor(46, 94, 170);
+const QColor FileColor(240, 150, 40);
+const QColor DiffColor(200, 30, 30);
+const QColor AccentColor(31, 58, 95);
+const QColor RuleColor(190, 198, 210);
+const QColor BandColor(228, 234, 242);    // behind a table's column heads
+const QColor StripeColor(243, 246, 250);  // behind every other row
+
+// One typeface in one weight for the whole report: the file embeds one
+// font subset. Titles stand out by size and colour.
+QFont reportFont()
 {
-    if (digits.size() != 14) return digits;
-    return QStringLiteral("%1.%2.%3/%4-%5")
-        .arg(digits.mid(0, 2), digits.mid(2, 3), digits.mid(5, 3), digits.mid(8, 4), digits.mid(12, 2));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    return font;
 }
 
-// Writes lines down the pages, starting a page when the next line does not fit.
-class Pages {
+// What a text is drawn in: its size in points and its colour.
+enum Ink { Title, Heading, Subheading, Label, Value, Row, RowMark, ColumnHead, Note, Axis, AxisMark, Legend, Footer, InkCount };
+struct InkStyle {
+    qreal size;
+    QColor color;
+};
+const InkStyle& style(Ink ink)
+{
+    static const std::array<InkStyle, InkCount> styles{{
+        {16, AccentColor},            // Title
+        {12, AccentColor},            // Heading
+        {9.5, AccentColor},           // Subheading
+        {8.5, QColor(90, 90, 90)},    // Label
+        {8.5, Qt::black},             // Value
+        {8, Qt::black},               // Row
+        {8, DiffColor},               // RowMark
+        {7, QColor(70, 70, 70)},      // ColumnHead
+        {8, QColor(70, 70, 70)},      // Note
+        {6, QColor(100, 100, 100)},   // Axis
+        {6, DiffColor},               // AxisMark
+        {7, Qt::black},               // Legend
+        {7, Qt::gray},                // Footer
+    }};
+    return styles[ink];
+}
+
+enum class Align { Left, Right, Center };
+
+// The glyphs of the report's typeface, looked up without shaping: the
+// report is Latin text, set glyph by glyph with the face's own advances (no
+// kerning, no ligatures). A text with a character the face lacks is left to
+// QPainter::drawText, which falls back to other fonts. A QRawFont belongs
+// to the thread that made it: each report makes its own.
+class Face {
 public:
-    Pages(QPdfWriter& writer, QPainter& painter) : writer_(writer), p_(painter)
+    struct Glyph {
+        quint32 index = 0;  // 0: the face has none
+        qreal advance = 0;  // em
+    };
+
+    Face() : raw_(QRawFont::fromFont(reportFont()))
     {
-        width_ = writer.width() - 2 * Margin;
-        bottom_ = writer.height() - Margin;
+        if (!raw_.isValid()) return;
+        em_ = raw_.unitsPerEm();
+        raw_.setPixelSize(em_);
+        QString chars(TableSize, QChar(u' '));
+        for (int c = 0x21; c < TableSize; ++c) chars[c] = QChar(char16_t(c));
+        const QList<quint32> indexes = raw_.glyphIndexesForString(chars);
+        if (indexes.size() != TableSize) return;
+        const QList<QPointF> advances = raw_.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
+        for (int c = 0x20; c < TableSize; ++c)
+            if (!QChar(char16_t(c)).isNonCharacter() && QChar(char16_t(c)).isPrint())
+                table_[size_t(c)] = Glyph{indexes[c], advances[c].x() / em_};
+        ascent_ = raw_.ascent() / em_;
+        descent_ = raw_.descent() / em_;
+    }
+
+    // The glyph of `c`, found once per report for characters past the table.
+    Glyph Of(char16_t c) const
+    {
+        if (c < TableSize) return table_[c];
+        auto known = others_.constFind(c);
+        if (known == others_.constEnd()) {
+            Glyph g;
+            const QChar ch(c);
+            if (raw_.isValid() && ch.isPrint() && !ch.isSurrogate()) {
+                const QList<quint32> index = raw_.glyphIndexesForString(QString(ch));
+                if (index.size() == 1 && index[0] != 0)
+                    g = Glyph{index[0], raw_.advancesForGlyphIndexes(index, QRawFont::UseDesignMetrics).value(0).x() / em_};
+            }
+            known = others_.insert(c, g);
+        }
+        return *known;
+    }
+    qreal Ascent() const { return ascent_; }    // em
+    qreal Descent() const { return descent_; }  // em
+
+    // The face at a size in device units, for a glyph run.
+    const QRawFont& At(qreal pixelSize)
+    {
+        for (const auto& [size, font] : sized_)
+            if (size == pixelSize) return font;
+        QRawFont font = raw_;
+        font.setPixelSize(pixelSize);
+        sized_.emplace_back(pixelSize, font);
+        return sized_.back().second;
+    }
+
+private:
+    static constexpr int TableSize = 0x180;  // Basic Latin, Latin-1, Latin Extended-A
+    QRawFont raw_;
+    qreal em_ = 1, ascent_ = 0.93, descent_ = 0.24;
+    std::array<Glyph, TableSize> table_{};
+    mutable QHash<char16_t, Glyph> others_;
+    std::vector<std::pair<qreal, QRawFont>> sized_;
+};
+
+// Writes the report down the pages. Text is set into one glyph run per ink
+// and page, drawn when the page is done (over its shapes): the writer then
+// starts a text object per ink rather than per line. Lengths are points
+// from the page's top left corner.
+class Sheet {
+public:
+    Sheet(QPdfWriter& writer, QPainter& painter, Face& face) : writer_(writer), p_(painter), face_(face)
+    {
+        width_ = writer.width() / Unit - 2 * Margin;
+        bottom_ = writer.height() / Unit - Margin;
         y_ = Margin;
+        footer();
     }
     qreal Width() const { return width_; }
     qreal Y() const { return y_; }
+    int Page() const { return page_; }
     void Skip(qreal h) { y_ += h; }
     void NewPage()
     {
+        flush();
         writer_.newPage();
         y_ = Margin;
         ++page_;
@@ -105,134 +223,496 @@ public:
     {
         if (y_ + h > bottom_) NewPage();
     }
-    void Title(const QString& text, int size = 12)
+    void End() { flush(); }
+
+    qreal Ascent(Ink ink) const { return face_.Ascent() * style(ink).size; }
+    // From the middle of a line to the baseline that centres `ink` on it.
+    qreal Centring(Ink ink) const { return (face_.Ascent() - face_.Descent()) / 2 * style(ink).size; }
+    qreal LineHeight(Ink ink) const { return style(ink).size * 1.3; }
+
+    // Draws `text` on the baseline `baseline`, starting at `x`, ending at it
+    // or centred on it.
+    void Put(Ink ink, qreal x, qreal baseline, QStringView text, Align align = Align::Left)
     {
-        QFont f(QStringLiteral("DejaVu Sans"), size, QFont::Bold);
-        p_.setFont(f);
-        const qreal h = QFontMetricsF(f, &writer_).height();
-        Need(h * 2.5);
-        y_ += h * 0.5;
-        p_.setPen(Qt::black);
-        p_.drawText(QRectF(Margin, y_, width_, h), Qt::AlignLeft, text);
-        y_ += h * 1.2;
+        if (text.isEmpty()) return;
+        const qreal size = style(ink).size;
+        QVarLengthArray<Face::Glyph, 160> glyphs;
+        qreal em = 0;
+        for (QChar c : text) {
+            const Face::Glyph g = glyphOf(c);
+            if (g.index == 0 && !c.isSpace()) {
+                foreign_.push_back(Foreign{ink, QPointF(x, baseline), align, text.toString()});
+                return;
+            }
+            glyphs.push_back(g);
+            em += g.advance;
+        }
+        qreal pen = align == Align::Left ? x : align == Align::Right ? x - em * size : x - em * size / 2;
+        Run& run = runs_[ink];
+        const qreal y = std::round(baseline * Unit);
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            if (!text[i].isSpace()) {
+                run.glyphs.append(glyphs[i].index);
+                run.positions.append(QPointF(std::round(pen * Unit), y));
+            }
+            pen += glyphs[i].advance * size;
+        }
     }
-    // A paragraph wrapped to the width (anywhere when a word is too long).
-    void Text(const QString& text, int size = 9, bool mono = false, const QColor& color = Qt::black, qreal indent = 0)
+
+    // A paragraph wrapped to the width: at spaces, after the ";" of joined
+    // fields, and anywhere in a word longer than a line.
+    void Paragraph(Ink ink, QStringView text, qreal indent = 0)
     {
-        QFont f(mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"), size);
-        p_.setFont(f);
-        p_.setPen(color);
-        const QRectF room(Margin + indent, 0, width_ - indent, 10000);
-        const int flags = Qt::AlignLeft | Qt::TextWrapAnywhere;
-        const QRectF need = p_.boundingRect(room, flags, text);
-        Need(need.height());
-        p_.drawText(QRectF(Margin + indent, y_, width_ - indent, need.height()), flags, text);
-        y_ += need.height() + size * 0.25;
+        const qreal size = style(ink).size, line = LineHeight(ink), limit = width_ - indent;
+        for (QChar c : text)
+            if (glyphOf(c).index == 0 && !c.isSpace()) return foreignParagraph(ink, text.toString(), indent);
+        qsizetype start = 0;
+        while (start < text.size() && text[start].isSpace()) ++start;
+        while (start < text.size()) {
+            qreal em = 0;
+            qsizetype end = text.size(), next = text.size(), breakEnd = -1, breakNext = -1;
+            for (qsizetype i = start; i < text.size(); ++i) {
+                const QChar c = text[i];
+                if (c == u'\n') {
+                    end = i;
+                    next = i + 1;
+                    break;
+                }
+                em += glyphOf(c).advance;
+                if (c.isSpace()) {
+                    breakEnd = i;
+                    breakNext = i + 1;
+                } else if (em * size > limit && i > start) {
+                    end = breakEnd > start ? breakEnd : i;
+                    next = breakEnd > start ? breakNext : i;
+                    break;
+                } else if (c == u';') {
+                    breakEnd = breakNext = i + 1;
+                }
+            }
+            Need(line);
+            Put(ink, Margin + indent, y_ + Ascent(ink), text.sliced(start, end - start));
+            y_ += line;
+            start = next;
+            while (start < text.size() && text[start].isSpace()) ++start;
+        }
+        y_ += size * 0.25;
+    }
+
+    // The report's title, with a rule under it.
+    void Title(const QString& text)
+    {
+        Put(Ink::Title, Margin, y_ + Ascent(Ink::Title), text);
+        y_ += LineHeight(Ink::Title);
+        Rule(y_, AccentColor, 1.2);
+        y_ += 10;
+    }
+    // A section's title, with a thin rule under it.
+    void Heading(const QString& text)
+    {
+        Need(LineHeight(Ink::Heading) * 3);
+        y_ += 8;
+        Put(Ink::Heading, Margin, y_ + Ascent(Ink::Heading), text);
+        y_ += LineHeight(Ink::Heading);
+        Rule(y_ - 2, RuleColor, 0.6);
+        y_ += 5;
+    }
+    // A part of a section.
+    void Subheading(const QString& text)
+    {
+        Need(LineHeight(Ink::Subheading) * 3);
+        y_ += 6;
+        Put(Ink::Subheading, Margin, y_ + Ascent(Ink::Subheading), text);
+        y_ += LineHeight(Ink::Subheading) + 2;
     }
     // Label and value columns.
     void Pair(const QString& label, const QString& value, qreal valueAt = 230)
     {
-        QFont f(QStringLiteral("DejaVu Sans"), 9);
-        p_.setFont(f);
-        p_.setPen(Qt::black);
-        const qreal h = QFontMetricsF(f, &writer_).height();
-        Need(h);
-        p_.drawText(QRectF(Margin, y_, valueAt, h), Qt::AlignLeft, label);
-        p_.drawText(QRectF(Margin + valueAt, y_, width_ - valueAt, h), Qt::AlignLeft, value);
-        y_ += h * 1.15;
+        const qreal line = LineHeight(Ink::Value) * 1.05;
+        Need(line);
+        const qreal baseline = y_ + Ascent(Ink::Value);
+        Put(Ink::Label, Margin, baseline, label);
+        Put(Ink::Value, Margin + valueAt, baseline, value);
+        y_ += line;
     }
-    void StartFooter() { footer(); }
+    // A thin rule under a run of columns, from `from` to `to` (points from the margin).
+    void Line(qreal from, qreal to, qreal y)
+    {
+        p_.setPen(QPen(RuleColor, 0.5 * Unit));
+        p_.drawLine(device(Margin + from, y), device(Margin + to, y));
+    }
+    void Rule(qreal y, const QColor& color, qreal width)
+    {
+        p_.setPen(QPen(color, width * Unit));
+        p_.drawLine(QPointF(Margin * Unit, y * Unit), QPointF((Margin + width_) * Unit, y * Unit));
+    }
+    // A band behind a table's heads (drawn at once) or a row (with the page).
+    void Band(qreal top, qreal height) { p_.fillRect(device(QRectF(Margin, top, width_, height)), BandColor); }
+    void Stripe(qreal top, qreal height) { stripes_.append(device(QRectF(Margin, top, width_, height))); }
+
+    static QRectF device(const QRectF& r) { return QRectF(r.x() * Unit, r.y() * Unit, r.width() * Unit, r.height() * Unit); }
+    static QPointF device(qreal x, qreal y) { return QPointF(x * Unit, y * Unit); }
 
 private:
-    // Leaves the painter's font and pen as they were: a page may start
-    // between setting them and drawing.
+    struct Run {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    // A text with a character the face lacks, drawn by QPainter::drawText.
+    struct Foreign {
+        Ink ink;
+        QPointF at;  // the baseline's start, or with `block` the box's top left
+        Align align;
+        QString text;
+        qreal block = 0;  // width of a wrapped paragraph, 0 for one line
+    };
+
+    Face::Glyph glyphOf(QChar c) const
+    {
+        if (c.isSpace()) return Face::Glyph{0, face_.Of(u' ').advance};
+        return face_.Of(c.unicode());
+    }
+    QFont foreignFont(Ink ink) const
+    {
+        QFont font = reportFont();
+        font.setPointSizeF(style(ink).size);
+        return font;
+    }
+    QFontMetricsF foreignMetrics(Ink ink) const { return QFontMetricsF(foreignFont(ink), &writer_); }
+    void foreignParagraph(Ink ink, const QString& text, qreal indent)
+    {
+        const qreal width = width_ - indent;
+        const qreal height =
+            foreignMetrics(ink).boundingRect(QRectF(0, 0, width * Unit, 1e7), Qt::TextWrapAnywhere, text).height() / Unit;
+        Need(height);
+        foreign_.push_back(Foreign{ink, QPointF(Margin + indent, y_), Align::Left, text, width});
+        y_ += height + style(ink).size * 0.25;
+    }
+
+    void flush()
+    {
+        if (!stripes_.isEmpty()) {
+            p_.setPen(Qt::NoPen);
+            p_.setBrush(StripeColor);
+            p_.drawRects(stripes_);
+            p_.setBrush(Qt::NoBrush);
+            stripes_.clear();
+        }
+        for (int ink = 0; ink < InkCount; ++ink) {
+            Run& run = runs_[size_t(ink)];
+            if (run.glyphs.isEmpty()) continue;
+            {
+                QGlyphRun glyphs;
+                glyphs.setRawFont(face_.At(style(Ink(ink)).size * Unit));
+                glyphs.setGlyphIndexes(run.glyphs);
+                glyphs.setPositions(run.positions);
+                p_.setPen(style(Ink(ink)).color);
+                p_.drawGlyphRun(QPointF(), glyphs);
+            }
+            run.glyphs.clear();
+            run.positions.clear();
+        }
+        for (const Foreign& f : foreign_) {
+            p_.setFont(foreignFont(f.ink));
+            p_.setPen(style(f.ink).color);
+            if (f.block > 0) {
+                p_.drawText(device(QRectF(f.at.x(), f.at.y(), f.block, 1e6)), Qt::AlignLeft | Qt::TextWrapAnywhere, f.text);
+                continue;
+            }
+            const qreal width = f.align == Align::Left ? 0 : foreignMetrics(f.ink).horizontalAdvance(f.text) / Unit;
+            const qreal x = f.at.x() - (f.align == Align::Right ? width : f.align == Align::Center ? width / 2 : 0);
+            p_.drawText(device(x, f.at.y()), f.text);
+        }
+        foreign_.clear();
+    }
+
     void footer()
     {
-        p_.save();
-        QFont f(QStringLiteral("DejaVu Sans"), 7);
-        p_.setFont(f);
-        p_.setPen(Qt::gray);
-        p_.drawText(QRectF(Margin, writer_.height() - Margin * 0.7, width_, 12), Qt::AlignRight,
-                    QStringLiteral("Verixa - auditoria NFC-e - página %1").arg(page_));
-        p_.restore();
+        const qreal line = writer_.height() / Unit - Margin * 0.7;
+        Rule(line - 4, RuleColor, 0.4);
+        Put(Ink::Footer, Margin + width_, line + Ascent(Ink::Footer), QStringLiteral("Verixa - auditoria NFC-e - página %1").arg(page_),
+            Align::Right);
     }
+
     QPdfWriter& writer_;
     QPainter& p_;
+    Face& face_;
     qreal width_ = 0, bottom_ = 0, y_ = 0;
     int page_ = 1;
+    std::array<Run, InkCount> runs_;
+    QList<QRectF> stripes_;
+    std::vector<Foreign> foreign_;
+};
+
+// A table's column: where its texts start (left-aligned), end
+// (right-aligned) or have their middle, points from the margin.
+struct Column {
+    qreal at;
+    Align align;
+};
+
+// Rows under column heads, every other row on a light stripe; a table that
+// goes on to another page repeats its heads there.
+class Table {
+public:
+    static constexpr qreal RowHeight = 10.5;
+
+    Table(Sheet& sheet, std::vector<Column> columns, std::function<void(Table&)> heads)
+        : sheet_(sheet), columns_(std::move(columns)), heads_(std::move(heads))
+    {
+        sheet_.Need(RowHeight * 4);
+        heads_(*this);
+    }
+    // One line of heads, one per column, on a band.
+    void Heads(std::initializer_list<QString> texts)
+    {
+        sheet_.Band(sheet_.Y(), RowHeight);
+        const qreal baseline = sheet_.Y() + RowHeight / 2 + sheet_.Centring(ColumnHead);
+        int col = 0;
+        for (const QString& text : texts) put(ColumnHead, col++, baseline, text);
+        sheet_.Skip(RowHeight);
+    }
+    // A line of texts over a run of columns, each centred on `middle` with a
+    // rule under it from `from` to `to`.
+    void Over(std::initializer_list<std::tuple<QString, qreal, qreal>> groups)
+    {
+        const qreal baseline = sheet_.Y() + RowHeight / 2 + sheet_.Centring(ColumnHead);
+        for (const auto& [text, from, to] : groups) {
+            sheet_.Put(ColumnHead, Margin + (from + to) / 2, baseline, text, Align::Center);
+            sheet_.Line(from, to, sheet_.Y() + RowHeight - 1);
+        }
+        sheet_.Skip(RowHeight);
+    }
+    // A row; the cells whose bit is set in `marked` in red.
+    void Row(std::initializer_list<QStringView> cells, unsigned marked = 0)
+    {
+        const int page = sheet_.Page();
+        sheet_.Need(RowHeight);
+        if (sheet_.Page() != page) {
+            heads_(*this);
+            rows_ = 0;
+        }
+        if (rows_++ % 2 == 1) sheet_.Stripe(sheet_.Y(), RowHeight);
+        const qreal baseline = sheet_.Y() + RowHeight / 2 + sheet_.Centring(Ink::Row);
+        int col = 0;
+        for (QStringView text : cells) {
+            put(marked & (1u << col) ? RowMark : Ink::Row, col, baseline, text);
+            ++col;
+        }
+        sheet_.Skip(RowHeight);
+    }
+    // After the last row.
+    void End() { sheet_.Skip(4); }
+
+private:
+    void put(Ink ink, int col, qreal baseline, QStringView text)
+    {
+        const Column& c = columns_[size_t(col)];
+        sheet_.Put(ink, Margin + c.at, baseline, text, c.align);
+    }
+    Sheet& sheet_;
+    std::vector<Column> columns_;
+    std::function<void(Table&)> heads_;
+    int rows_ = 0;
+};
+
+QString n9(int n) { return QString::number(n).rightJustified(9, u'0'); }
+
+QString cnpjText(const QString& digits)
+{
+    if (digits.size() != 14) return digits;
+    return QStringLiteral("%1.%2.%3/%4-%5")
+        .arg(digits.mid(0, 2), digits.mid(2, 3), digits.mid(5, 3), digits.mid(8, 4), digits.mid(12, 2));
+}
+
+// What the report shows of the audit, read in one pass over each grid: the
+// comparison grid (and the findings' facts) on a thread of its own while
+// this one reads the listing.
+struct Digest {
+    Decimal book5102, book5405, file5102, file5405;
+    // Daily totals of the book and of the files, day 0 the period's first;
+    // whether the two differ as amounts of two decimals.
+    std::vector<Decimal> bookDaily, fileDaily;
+    std::vector<bool> dayDiffers;
+    std::vector<int> difRows;      // listing rows marked "DIF"
+    std::vector<int> bookDifRows;  // comparison rows marked "<- DIF"
+    // The listing's rows that carry a number, with it; the numbers of the
+    // listing and of the book's sales, sorted.
+    std::vector<std::pair<int, int>> numberedRows;
+    std::vector<int> listed, inBook;
+    // What the explanations of the findings need of the comparison.
+    TComparisonFacts facts;
+
+    bool Listed(int number) const { return std::binary_search(listed.begin(), listed.end(), number); }
+    bool InBook(int number) const { return std::binary_search(inBook.begin(), inBook.end(), number); }
+
+    static Digest Of(const TNFCeAudit& audit, const QDate& from, const QDate& to, const std::vector<TAuditFinding>& findings)
+    {
+        using AuditReport::CellAmount;
+        Digest d;
+        const TStringGrid& listing = audit.Listing();
+        const TStringGrid& comparison = audit.Comparison();
+        std::future<void> comparisonRead = std::async(std::launch::async, [&] {
+            for (int row = 1; row < comparison.RowCount(); ++row) {
+                d.book5102 += CellAmount(comparison.Cell(2, row));
+                d.book5405 += CellAmount(comparison.Cell(4, row));
+                if (comparison.Cell(17, row) == u"<- DIF") d.bookDifRows.push_back(row);
+            }
+            d.facts = TComparisonFacts::Of(listing, comparison, findings);
+        });
+
+        const qint64 days = from.isValid() && to.isValid() ? std::max<qint64>(0, from.daysTo(to) + 1) : 0;
+        d.bookDaily.resize(size_t(days));
+        d.fileDaily.resize(size_t(days));
+        auto dayOf = [&](const QDate& date) -> qint64 {
+            const qint64 day = date.isValid() ? from.daysTo(date) : -1;
+            return day >= 0 && day < days ? day : -1;
+        };
+        // The listing's rows share a few date texts, one after another: a
+        // text is read when it differs from the row before's.
+        QString lastDate;
+        qint64 lastDay = -1;
+        d.numberedRows.reserve(size_t(listing.RowCount()));
+        for (int row = 1; row < listing.RowCount(); ++row) {
+            d.file5102 += CellAmount(listing.Cell(10, row));
+            d.file5405 += CellAmount(listing.Cell(12, row));
+            const QString& date = listing.Cell(0, row);
+            if (date != lastDate) {
+                lastDate = date;
+                lastDay = dayOf(QDate::fromString(date, QStringLiteral("dd/MM/yyyy")));
+            }
+            if (lastDay >= 0) d.fileDaily[size_t(lastDay)] += CellAmount(listing.Cell(4, row));
+            const QString& number = listing.Cell(1, row);
+            if (!number.isEmpty()) d.numberedRows.emplace_back(row, number.toInt());
+            if (listing.Cell(6, row) == u"DIF") d.difRows.push_back(row);
+        }
+        d.listed.reserve(d.numberedRows.size());
+        for (const auto& [row, number] : d.numberedRows) d.listed.push_back(number);
+        std::sort(d.listed.begin(), d.listed.end());
+
+        d.inBook.reserve(audit.BookSales().size());
+        for (const TNFCeAudit::BookSale& s : audit.BookSales()) {
+            d.inBook.push_back(s.number);
+            if (const qint64 day = dayOf(s.date); day >= 0) d.bookDaily[size_t(day)] += s.total;
+        }
+        std::sort(d.inBook.begin(), d.inBook.end());
+
+        d.dayDiffers.resize(size_t(days));
+        for (size_t day = 0; day < size_t(days); ++day)
+            d.dayDiffers[day] = BrFormat::Amount(d.bookDaily[day]) != BrFormat::Amount(d.fileDaily[day]);
+        comparisonRead.get();
+        return d;
+    }
 };
 
 // Daily totals of the book and of the files over the period, as bars side
 // by side; the days whose totals differ get a red mark under their bars.
-void drawChart(QPainter& p, const QRectF& area, const QDate& from, const QDate& to, const QMap<QDate, Decimal>& book,
-               const QMap<QDate, Decimal>& files)
+// Each kind of shape is one path.
+void drawChart(Sheet& sheet, QPainter& p, const QRectF& area, const QDate& from, const Digest& digest)
 {
-    const qint64 days = from.daysTo(to) + 1;
+    const qsizetype days = qsizetype(digest.bookDaily.size());
     if (days <= 0 || days > 366) return;
     Decimal top;
-    for (const Decimal& v : book) top = std::max(top, v);
-    for (const Decimal& v : files) top = std::max(top, v);
+    for (const Decimal& v : digest.bookDaily) top = std::max(top, v);
+    for (const Decimal& v : digest.fileDaily) top = std::max(top, v);
     const double maxValue = std::max(1.0, top.ToDouble());
 
     const qreal left = area.left() + 48, bottom = area.bottom() - 26, right = area.right() - 4, topY = area.top() + 18;
     const qreal height = bottom - topY;
-    QFont small(QStringLiteral("DejaVu Sans"), 6);
-    p.setFont(small);
     // Scale: four lines with their amounts.
+    QPainterPath scale;
     for (int i = 0; i <= 4; ++i) {
         const qreal y = bottom - height * i / 4;
-        p.setPen(QPen(QColor(220, 220, 220), 0.5));
-        p.drawLine(QPointF(left, y), QPointF(right, y));
-        p.setPen(Qt::darkGray);
-        p.drawText(QRectF(area.left(), y - 5, 44, 10), Qt::AlignRight | Qt::AlignVCenter,
-                   BrFormat::AmountGrouped(Decimal::FromDouble(maxValue * i / 4)));
+        if (i > 0) {
+            scale.moveTo(Sheet::device(left, y));
+            scale.lineTo(Sheet::device(right, y));
+        }
+        sheet.Put(Axis, area.left() + 44, y + sheet.Centring(Axis), BrFormat::AmountGrouped(Decimal::FromDouble(maxValue * i / 4)),
+                  Align::Right);
     }
+    p.strokePath(scale, QPen(QColor(220, 220, 220), 0.5 * Unit));
+
     const qreal slot = (right - left) / qreal(days);
     const qreal bar = std::max<qreal>(0.5, slot * 0.38);
-    for (qint64 d = 0; d < days; ++d) {
-        const QDate day = from.addDays(d);
-        const Decimal b = book.value(day), f = files.value(day);
+    QPainterPath bookBars, fileBars, marks;
+    for (qsizetype d = 0; d < days; ++d) {
         const qreal x = left + slot * qreal(d) + slot * 0.12;
-        const qreal hb = height * b.ToDouble() / maxValue, hf = height * f.ToDouble() / maxValue;
-        p.fillRect(QRectF(x, bottom - hb, bar, hb), BookColor);
-        p.fillRect(QRectF(x + bar, bottom - hf, bar, hf), FileColor);
-        const bool differs = BrFormat::Amount(b) != BrFormat::Amount(f);
-        if (differs) {
-            p.setBrush(DiffColor);
-            p.setPen(Qt::NoPen);
-            const qreal cx = left + slot * (qreal(d) + 0.5);
-            p.drawPolygon(QPolygonF{QPointF(cx, bottom + 2), QPointF(cx - 3, bottom + 7), QPointF(cx + 3, bottom + 7)});
-            p.setBrush(Qt::NoBrush);
-        }
-        p.setPen(differs ? DiffColor : Qt::darkGray);
+        const qreal hb = height * digest.bookDaily[size_t(d)].ToDouble() / maxValue;
+        const qreal hf = height * digest.fileDaily[size_t(d)].ToDouble() / maxValue;
+        if (hb > 0) bookBars.addRect(Sheet::device(QRectF(x, bottom - hb, bar, hb)));
+        if (hf > 0) fileBars.addRect(Sheet::device(QRectF(x + bar, bottom - hf, bar, hf)));
+        const bool differs = digest.dayDiffers[size_t(d)];
+        const qreal cx = left + slot * (qreal(d) + 0.5);
+        if (differs)
+            marks.addPolygon(QPolygonF{Sheet::device(cx, bottom + 2), Sheet::device(cx - 3, bottom + 7),
+                                       Sheet::device(cx + 3, bottom + 7), Sheet::device(cx, bottom + 2)});
         if (days <= 31 || d % 5 == 0)
-            p.drawText(QRectF(left + slot * qreal(d), bottom + 8, slot, 9), Qt::AlignHCenter, QString::number(day.day()));
+            sheet.Put(differs ? AxisMark : Axis, cx, bottom + 8 + sheet.Ascent(Axis), QString::number(from.addDays(d).day()),
+                      Align::Center);
     }
-    p.setPen(QPen(Qt::black, 0.7));
-    p.drawLine(QPointF(left, bottom), QPointF(right, bottom));
+    p.fillPath(bookBars, BookColor);
+    p.fillPath(fileBars, FileColor);
+    p.fillPath(marks, DiffColor);
+    p.setPen(QPen(Qt::black, 0.7 * Unit));
+    p.drawLine(Sheet::device(left, bottom), Sheet::device(right, bottom));
     // Legend.
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 7));
     qreal lx = left;
     for (const auto& [color, text] : {std::pair{BookColor, QStringLiteral("Livro de saída")},
                                       std::pair{FileColor, QStringLiteral("Arquivos XML")},
                                       std::pair{DiffColor, QStringLiteral("Dia com diferença")}}) {
-        p.fillRect(QRectF(lx, area.top() + 2, 8, 8), color);
-        p.setPen(Qt::black);
-        p.drawText(QRectF(lx + 11, area.top(), 120, 12), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.fillRect(Sheet::device(QRectF(lx, area.top() + 2, 8, 8)), color);
+        sheet.Put(Legend, lx + 11, area.top() + 6 + sheet.Centring(Legend), text);
         lx += 110;
     }
 }
 
+// Makes the system's font list and the report's typeface ready, as the
+// first report of a process would otherwise do itself.
+void warmFonts()
+{
+    const QRawFont face = QRawFont::fromFont(reportFont());
+    if (face.isValid()) face.glyphIndexesForString(QStringLiteral("Relatório 0123456789"));
+}
+
+std::mutex preparationLock;
+std::future<void> preparation;
+
+// Waits for AuditReport::Prepare's thread, if one runs.
+void awaitPreparation()
+{
+    std::future<void> running;
+    {
+        std::lock_guard lock(preparationLock);
+        running = std::move(preparation);
+    }
+    if (running.valid()) running.wait();
+}
+
+}
+
+void AuditReport::Prepare()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    std::lock_guard lock(preparationLock);
+    static bool started = false;
+    if (started) return;
+    started = true;
+    preparation = std::async(std::launch::async, warmFonts);
+    // The thread uses the application's font database: the application
+    // waits for it before it closes.
+    qAddPostRoutine(awaitPreparation);
 }
 
 void AuditReport::Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit,
                         const std::vector<TAuditFinding>& findings)
 {
+    awaitPreparation();
     const TAuditFigures& figures = audit.Figures();
     const TStringGrid& listing = audit.Listing();
     const TStringGrid& comparison = audit.Comparison();
     const QDate from = QDate::fromString(header.periodStart, QStringLiteral("dd/MM/yyyy"));
     const QDate to = QDate::fromString(header.periodEnd, QStringLiteral("dd/MM/yyyy"));
+    const Digest digest = Digest::Of(audit, from, to, findings);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -245,132 +725,131 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
         writer.setCreator(QStringLiteral("Verixa"));
         QPainter painter(&writer);
         if (!painter.isActive()) throw VerixaError(QStringLiteral("Cannot write file \"%1\".").arg(QDir::toNativeSeparators(path)));
-        Pages pages(writer, painter);
-        pages.StartFooter();
+        Face face;
+        Sheet sheet(writer, painter, face);
 
         // Who, where and when.
-        pages.Title(QStringLiteral("Relatório de auditoria NFC-e"), 16);
-        pages.Pair(QStringLiteral("Empresa:"), header.company, 90);
-        pages.Pair(QStringLiteral("CNPJ:"), cnpjText(header.cnpj), 90);
-        pages.Pair(QStringLiteral("Terminal:"), header.terminal, 90);
-        pages.Pair(QStringLiteral("Período:"), header.periodStart + QStringLiteral(" a ") + header.periodEnd, 90);
-        pages.Pair(QStringLiteral("Emitido em:"), header.made.toString(QStringLiteral("dd/MM/yyyy HH:mm")), 90);
+        sheet.Title(QStringLiteral("Relatório de auditoria NFC-e"));
+        sheet.Pair(QStringLiteral("Empresa:"), header.company, 90);
+        sheet.Pair(QStringLiteral("CNPJ:"), cnpjText(header.cnpj), 90);
+        sheet.Pair(QStringLiteral("Terminal:"), header.terminal, 90);
+        sheet.Pair(QStringLiteral("Período:"), header.periodStart + QStringLiteral(" a ") + header.periodEnd, 90);
+        sheet.Pair(QStringLiteral("Emitido em:"), header.made.toString(QStringLiteral("dd/MM/yyyy HH:mm")), 90);
 
         // Summary.
-        Decimal book5102, book5405, file5102, file5405;
-        for (int row = 1; row < comparison.RowCount(); ++row) {
-            book5102 += CellAmount(comparison.Cell(2, row));
-            book5405 += CellAmount(comparison.Cell(4, row));
-        }
-        for (int row = 1; row < listing.RowCount(); ++row) {
-            file5102 += CellAmount(listing.Cell(10, row));
-            file5405 += CellAmount(listing.Cell(12, row));
-        }
         const TAuditFigures::Summary summary = figures.summary.value_or(TAuditFigures::Summary{});
         const Decimal bookTotal = summary.bookTotal.Round(2);
         const Decimal fileTotal = summary.filesTotal.Round(2);
-        pages.Title(QStringLiteral("Resumo"));
-        pages.Pair(QStringLiteral("Total do livro de saída (com XML):"), BrFormat::AmountGrouped(bookTotal));
-        pages.Pair(QStringLiteral("Total dos XML correspondentes:"), BrFormat::AmountGrouped(fileTotal));
-        pages.Pair(QStringLiteral("Diferença livro - XML:"), BrFormat::AmountGrouped(bookTotal - fileTotal));
-        pages.Pair(QStringLiteral("Total de todos os XML da pasta:"), BrFormat::Amount(figures.listedTotal));
-        pages.Pair(QStringLiteral("CFOP 5102 - livro / XML:"),
-                   BrFormat::AmountGrouped(book5102) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(file5102));
-        pages.Pair(QStringLiteral("CFOP 5405 - livro / XML:"),
-                   BrFormat::AmountGrouped(book5405) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(file5405));
-        pages.Pair(QStringLiteral("Descontos - livro / rateio / XML:"),
-                   BrFormat::Amount(figures.bookDiscount) + QStringLiteral("  /  ")
-                       + BrFormat::Amount(figures.bookDiscountShare) + QStringLiteral("  /  ")
-                       + BrFormat::AmountGrouped(figures.listedDiscount));
-        pages.Pair(QStringLiteral("Registros - livro / XML / diferença:"),
+        sheet.Heading(QStringLiteral("Resumo"));
+        sheet.Pair(QStringLiteral("Total do livro de saída (com XML):"), BrFormat::AmountGrouped(bookTotal));
+        sheet.Pair(QStringLiteral("Total dos XML correspondentes:"), BrFormat::AmountGrouped(fileTotal));
+        sheet.Pair(QStringLiteral("Diferença livro - XML:"), BrFormat::AmountGrouped(bookTotal - fileTotal));
+        sheet.Pair(QStringLiteral("Total de todos os XML da pasta:"), BrFormat::Amount(figures.listedTotal));
+        sheet.Pair(QStringLiteral("CFOP 5102 - livro / XML:"),
+                   BrFormat::AmountGrouped(digest.book5102) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(digest.file5102));
+        sheet.Pair(QStringLiteral("CFOP 5405 - livro / XML:"),
+                   BrFormat::AmountGrouped(digest.book5405) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(digest.file5405));
+        sheet.Pair(QStringLiteral("Descontos - livro / rateio / XML:"),
+                   BrFormat::Amount(figures.bookDiscount) + QStringLiteral("  /  ") + BrFormat::Amount(figures.bookDiscountShare)
+                       + QStringLiteral("  /  ") + BrFormat::AmountGrouped(figures.listedDiscount));
+        sheet.Pair(QStringLiteral("Registros - livro / XML / diferença:"),
                    BrFormat::Count(figures.bookCount) + QStringLiteral("  /  ") + BrFormat::Count(figures.listedCount)
                        + QStringLiteral("  /  ") + BrFormat::Count(figures.countDifference));
-        pages.Pair(QStringLiteral("Total geral do terminal no banco:"), BrFormat::Amount(figures.generalTotal));
-        pages.Pair(QStringLiteral("Achados:"), QString::number(findings.size()));
+        sheet.Pair(QStringLiteral("Total geral do terminal no banco:"), BrFormat::Amount(figures.generalTotal));
+        sheet.Pair(QStringLiteral("Achados:"), QString::number(findings.size()));
 
         // Daily totals.
-        QMap<QDate, Decimal> bookDaily, fileDaily;
-        for (const TNFCeAudit::BookSale& s : audit.BookSales()) bookDaily[s.date] += s.total;
-        // The listing's rows share a few date texts: each read once.
-        QHash<QString, QDate> days;
-        for (int row = 1; row < listing.RowCount(); ++row) {
-            const QString& text = listing.Cell(0, row);
-            auto known = days.constFind(text);
-            if (known == days.constEnd())
-                known = days.insert(text, QDate::fromString(text, QStringLiteral("dd/MM/yyyy")));
-            const QDate day = *known;
-            if (day.isValid() && day >= from && day <= to) fileDaily[day] += CellAmount(listing.Cell(4, row));
-        }
-        pages.Title(QStringLiteral("Totais diários: livro de saída x arquivos XML"));
-        pages.Need(220);
-        drawChart(painter, QRectF(Margin, pages.Y(), pages.Width(), 210), from, to, bookDaily, fileDaily);
-        pages.Skip(215);
+        sheet.Heading(QStringLiteral("Totais diários: livro de saída x arquivos XML"));
+        sheet.Need(220);
+        drawChart(sheet, painter, QRectF(Margin, sheet.Y(), sheet.Width(), 210), from, digest);
+        sheet.Skip(215);
         QStringList differing;
-        for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1))
-            if (BrFormat::Amount(bookDaily.value(day)) != BrFormat::Amount(fileDaily.value(day)))
-                differing.append(day.toString(QStringLiteral("dd/MM")));
-        pages.Text(QStringLiteral("Dias com diferença: ") + (differing.isEmpty() ? QStringLiteral("nenhum") : differing.join(u", ")), 8);
+        for (size_t day = 0; day < digest.dayDiffers.size(); ++day)
+            if (digest.dayDiffers[day]) differing.append(from.addDays(qint64(day)).toString(QStringLiteral("dd/MM")));
+        sheet.Paragraph(Note, QStringLiteral("Dias com diferença: ") + (differing.isEmpty() ? QStringLiteral("nenhum") : differing.join(u", ")));
 
         // Differences.
-        pages.NewPage();
-        pages.Title(QStringLiteral("Diferenças"));
-        pages.Title(QStringLiteral("NFC-e com valor diferente no banco (DIF)"), 10);
-        QSet<int> listed;
-        int count = 0;
-        for (int row = 1; row < listing.RowCount(); ++row) {
-            if (!listing.Cell(1, row).isEmpty()) listed.insert(listing.Cell(1, row).toInt());
-            if (listing.Cell(6, row) != u"DIF") continue;
-            ++count;
-            pages.Text(QStringLiteral("NFC-e %1  XML: %2  BD: %3  Dif: %4")
-                           .arg(listing.Cell(1, row), listing.Cell(4, row).trimmed(), listing.Cell(7, row), listing.Cell(8, row)),
-                       8, true);
-        }
-        if (count == 0) pages.Text(QStringLiteral("Nenhuma."), 8);
+        sheet.NewPage();
+        sheet.Title(QStringLiteral("Diferenças"));
+        const QString nfce = QStringLiteral("NFC-e");
+        auto none = [&](const QString& text) { sheet.Paragraph(Note, text); };
 
-        pages.Title(QStringLiteral("Livro de saída x XML (<- DIF)"), 10);
-        count = 0;
-        for (int row = 1; row < comparison.RowCount(); ++row) {
-            if (comparison.Cell(17, row) != u"<- DIF") continue;
-            ++count;
-            auto c = [&](int col) { return comparison.Cell(col, row).trimmed(); };
-            pages.Text(QStringLiteral("NFC-e %1  livro 5102 %2  5405 %3  desc. %4  total %5  |  XML 5102 %6  5405 %7  desc. %8  total %9  <- DIF")
-                           .arg(n9(c(0).toInt()), c(2), c(4), c(5), c(7), c(11), c(13), c(14), c(15)),
-                       8, true);
+        sheet.Subheading(QStringLiteral("NFC-e com valor diferente no banco (DIF)"));
+        if (digest.difRows.empty()) none(QStringLiteral("Nenhuma."));
+        else {
+            Table table(sheet, {{0, Align::Left}, {170, Align::Right}, {250, Align::Right}, {330, Align::Right}},
+                        [&](Table& t) { t.Heads({nfce, QStringLiteral("XML"), QStringLiteral("BD"), QStringLiteral("Diferença")}); });
+            for (int row : digest.difRows)
+                table.Row({QString(nfce + u' ' + listing.Cell(1, row)), QStringView(listing.Cell(4, row)).trimmed(),
+                           listing.Cell(7, row), listing.Cell(8, row)});
+            table.End();
         }
-        if (count == 0) pages.Text(QStringLiteral("Nenhuma."), 8);
 
-        pages.Title(QStringLiteral("Vendas do livro sem XML"), 10);
-        count = 0;
-        QSet<int> inBook;
-        for (const TNFCeAudit::BookSale& s : audit.BookSales()) {
-            inBook.insert(s.number);
-            if (listed.contains(s.number)) continue;
-            ++count;
-            pages.Text(QStringLiteral("NFC-e %1  %2  Valor: %3")
-                           .arg(n9(s.number), s.date.toString(QStringLiteral("dd/MM/yyyy")), BrFormat::Amount(s.total)),
-                       8, true);
+        // The book's rows beside their files' where the breakdown differs;
+        // the files' values that differ from the book's in red.
+        sheet.Subheading(QStringLiteral("Livro de saída x XML (<- DIF)"));
+        if (digest.bookDifRows.empty()) none(QStringLiteral("Nenhuma."));
+        else {
+            constexpr qreal first = 120, step = 46, gap = 14;
+            std::vector<Column> columns{{0, Align::Left}};
+            for (int k = 0; k < 8; ++k) columns.push_back({first + step * k + (k >= 4 ? gap : 0), Align::Right});
+            const qreal bookFrom = first - step + 8, bookTo = first + step * 3, fileFrom = bookTo + gap + 8,
+                        fileTo = first + step * 7 + gap;
+            Table table(sheet, columns, [&](Table& t) {
+                t.Over({{QStringLiteral("Livro de saída"), bookFrom, bookTo}, {QStringLiteral("Arquivo XML"), fileFrom, fileTo}});
+                const QString a = QStringLiteral("5102"), b = QStringLiteral("5405"), c = QStringLiteral("Desc."),
+                              d = QStringLiteral("Total");
+                t.Heads({nfce, a, b, c, d, a, b, c, d});
+            });
+            for (int row : digest.bookDifRows) {
+                auto c = [&](int col) { return QStringView(comparison.Cell(col, row)).trimmed(); };
+                unsigned marked = 0;
+                for (auto [book, xml, bit] : {std::tuple{2, 11, 5}, std::tuple{4, 13, 6}, std::tuple{5, 14, 7}, std::tuple{7, 15, 8}})
+                    if (c(book) != c(xml)) marked |= 1u << bit;
+                table.Row({QString(nfce + u' ' + n9(c(0).toInt())), c(2), c(4), c(5), c(7), c(11), c(13), c(14), c(15)}, marked);
+            }
+            table.End();
         }
-        if (count == 0) pages.Text(QStringLiteral("Nenhuma."), 8);
 
-        pages.Title(QStringLiteral("XML sem venda no livro"), 10);
-        count = 0;
-        for (int row = 1; row < listing.RowCount(); ++row) {
-            const QString& number = listing.Cell(1, row);
-            if (number.isEmpty() || inBook.contains(number.toInt())) continue;
-            ++count;
-            pages.Text(QStringLiteral("NFC-e %1  %2  Valor: %3").arg(number, listing.Cell(0, row), listing.Cell(4, row).trimmed()),
-                       8, true);
+        sheet.Subheading(QStringLiteral("Vendas do livro sem XML"));
+        {
+            std::optional<Table> table;
+            for (const TNFCeAudit::BookSale& s : audit.BookSales()) {
+                if (digest.Listed(s.number)) continue;
+                if (!table)
+                    table.emplace(sheet, std::vector<Column>{{0, Align::Left}, {100, Align::Left}, {210, Align::Right}},
+                                  [&](Table& t) { t.Heads({nfce, QStringLiteral("Data"), QStringLiteral("Valor")}); });
+                table->Row({QString(nfce + u' ' + n9(s.number)), s.date.toString(QStringLiteral("dd/MM/yyyy")),
+                            BrFormat::Amount(s.total)});
+            }
+            if (table) table->End();
+            else none(QStringLiteral("Nenhuma."));
         }
-        if (count == 0) pages.Text(QStringLiteral("Nenhum."), 8);
+
+        sheet.Subheading(QStringLiteral("XML sem venda no livro"));
+        {
+            std::optional<Table> table;
+            for (const auto& [row, number] : digest.numberedRows) {
+                if (digest.InBook(number)) continue;
+                if (!table)
+                    table.emplace(sheet, std::vector<Column>{{0, Align::Left}, {100, Align::Left}, {210, Align::Right}},
+                                  [&](Table& t) { t.Heads({nfce, QStringLiteral("Data"), QStringLiteral("Valor")}); });
+                table->Row({QString(nfce + u' ' + listing.Cell(1, row)), listing.Cell(0, row),
+                            QStringView(listing.Cell(4, row)).trimmed()});
+            }
+            if (table) table->End();
+            else none(QStringLiteral("Nenhum."));
+        }
 
         // Findings.
-        pages.Title(QStringLiteral("Achados"));
-        if (findings.empty()) pages.Text(QStringLiteral("Nenhum."), 8);
-        const TComparisonFacts facts = TComparisonFacts::Of(listing, comparison);
+        sheet.Heading(QStringLiteral("Achados"));
+        if (findings.empty()) none(QStringLiteral("Nenhum."));
         for (const TAuditFinding& f : findings) {
-            pages.Text(f.Line(), 8, true);
-            pages.Text(TNFCeFindings::Explain(f, facts), 8, false, QColor(70, 70, 70), 12);
+            sheet.Paragraph(Ink::Row, f.Line());
+            sheet.Paragraph(Note, TNFCeFindings::Explain(f, digest.facts), 12);
+            sheet.Skip(3);
         }
+        sheet.End();
         painter.end();
     }
     if (!file.commit())

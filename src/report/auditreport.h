@@ -31,7 +31,19 @@ struct TAuditReportHeader {
 // book's sales and its figures. Needs a QGuiApplication
 // (fonts). The file is written whole or not at all; VerixaError with the
 // text the user sees when it cannot be.
+//
+// The report is set in one typeface and weight (one font subset in the
+// file), glyph by glyph from the face's own glyphs and advances; a text with
+// a character the face lacks is drawn by Qt's text layout instead.
 namespace AuditReport {
+
+// Starts getting ready, on a thread of its own, what the process's first
+// report would otherwise wait for: the system's font list and the report's
+// typeface. A program that may draw a report after a long step calls it
+// when the step starts; Write waits for it to end, and so does the
+// application before it closes. Once per process; nothing without a
+// QGuiApplication. Thread-safe.
+void Prepare();
 
 void Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit,
            const std::vector<TAuditFinding>& findings);
