@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -87,11 +88,28 @@ const QColor RuleColor(190, 198, 210);
 const QColor BandColor(228, 234, 242);    // behind a table's column heads
 const QColor StripeColor(243, 246, 250);  // behind every other row
 
-// One typeface in one weight for the whole report: the file embeds one
-// font subset. Titles stand out by size and colour.
+// The report's typeface, a resource of the program (see
+// scripts/report-font.sh): one family in one weight for the whole report,
+// the same on every system, so that the file embeds one small font subset;
+// titles stand out by size and colour. Made known to the font database once
+// per application (a new application starts without it); should that fail,
+// a system sans-serif stands in.
+QString reportFamily()
+{
+    static std::mutex lock;
+    static int id = -1;
+    std::lock_guard guard(lock);
+    QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        id = QFontDatabase::addApplicationFont(QStringLiteral(":/report/VerixaSans.ttf"));
+        families = QFontDatabase::applicationFontFamilies(id);
+    }
+    return families.value(0, QStringLiteral("DejaVu Sans"));
+}
+
 QFont reportFont()
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(reportFamily());
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
