@@ -473,7 +473,7 @@ struct Column {
 // goes on to another page repeats its heads there.
 class Table {
 public:
-    static constexpr qreal RowHeight = 10.5;
+    static constexpr qreal RowHeight = 9.8;
 
     Table(Sheet& sheet, std::vector<Column> columns, std::function<void(Table&)> heads)
         : sheet_(sheet), columns_(std::move(columns)), heads_(std::move(heads))
@@ -778,17 +778,17 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
 
         // Daily totals.
         sheet.Heading(QStringLiteral("Totais diários: livro de saída x arquivos XML"));
-        sheet.Need(220);
-        drawChart(sheet, painter, QRectF(Margin, sheet.Y(), sheet.Width(), 210), from, digest);
-        sheet.Skip(215);
+        constexpr qreal chartHeight = 190;
+        sheet.Need(chartHeight + 10);
+        drawChart(sheet, painter, QRectF(Margin, sheet.Y(), sheet.Width(), chartHeight), from, digest);
+        sheet.Skip(chartHeight + 5);
         QStringList differing;
         for (size_t day = 0; day < digest.dayDiffers.size(); ++day)
             if (digest.dayDiffers[day]) differing.append(from.addDays(qint64(day)).toString(QStringLiteral("dd/MM")));
         sheet.Paragraph(Note, QStringLiteral("Dias com diferença: ") + (differing.isEmpty() ? QStringLiteral("nenhum") : differing.join(u", ")));
 
         // Differences.
-        sheet.NewPage();
-        sheet.Title(QStringLiteral("Diferenças"));
+        sheet.Heading(QStringLiteral("Diferenças"));
         const QString nfce = QStringLiteral("NFC-e");
         auto none = [&](const QString& text) { sheet.Paragraph(Note, text); };
 
@@ -803,8 +803,8 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
             table.End();
         }
 
-        // The book's rows beside their files' where the breakdown differs;
-        // the files' values that differ from the book's in red.
+        // The book's rows whose breakdown differs from their files': of the
+        // file only what differs, in red ("–" for a value the file lacks).
         sheet.Subheading(QStringLiteral("Livro de saída x XML (<- DIF)"));
         if (digest.bookDifRows.empty()) none(QStringLiteral("Nenhuma."));
         else {
@@ -814,17 +814,22 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
             const qreal bookFrom = first - step + 8, bookTo = first + step * 3, fileFrom = bookTo + gap + 8,
                         fileTo = first + step * 7 + gap;
             Table table(sheet, columns, [&](Table& t) {
-                t.Over({{QStringLiteral("Livro de saída"), bookFrom, bookTo}, {QStringLiteral("Arquivo XML"), fileFrom, fileTo}});
+                t.Over({{QStringLiteral("Livro de saída"), bookFrom, bookTo},
+                        {QStringLiteral("Arquivo XML, onde difere do livro"), fileFrom, fileTo}});
                 const QString a = QStringLiteral("5102"), b = QStringLiteral("5405"), c = QStringLiteral("Desc."),
                               d = QStringLiteral("Total");
                 t.Heads({nfce, a, b, c, d, a, b, c, d});
             });
+            const QString missing = QStringLiteral("–");
             for (int row : digest.bookDifRows) {
                 auto c = [&](int col) { return QStringView(comparison.Cell(col, row)).trimmed(); };
-                unsigned marked = 0;
-                for (auto [book, xml, bit] : {std::tuple{2, 11, 5}, std::tuple{4, 13, 6}, std::tuple{5, 14, 7}, std::tuple{7, 15, 8}})
-                    if (c(book) != c(xml)) marked |= 1u << bit;
-                table.Row({QString(nfce + u' ' + n9(c(0).toInt())), c(2), c(4), c(5), c(7), c(11), c(13), c(14), c(15)}, marked);
+                auto file = [&](int bookCol, int fileCol) {
+                    const QStringView value = c(fileCol);
+                    return value == c(bookCol) ? QStringView() : value.isEmpty() ? QStringView(missing) : value;
+                };
+                table.Row({QString(nfce + u' ' + n9(c(0).toInt())), c(2), c(4), c(5), c(7), file(2, 11), file(4, 13), file(5, 14),
+                           file(7, 15)},
+                          0b111100000);
             }
             table.End();
         }
