@@ -114,8 +114,11 @@ QFont reportFont()
     return font;
 }
 
-// What a text is drawn in: its size in points and its colour.
-enum Ink { Title, Heading, Subheading, Label, Value, Row, RowMark, ColumnHead, Note, Axis, AxisMark, Legend, Footer, InkCount };
+// What a text is drawn in: its size in points and its colour. A page's
+// texts are drawn ink by ink in this order; the writer numbers the glyphs
+// of the embedded font as they first come and looks each one up among
+// those before it, so the inks of the numbers come first.
+enum Ink { Row, RowMark, Value, Label, ColumnHead, Note, Title, Heading, Subheading, Axis, AxisMark, Legend, Footer, InkCount };
 struct InkStyle {
     qreal size;
     QColor color;
@@ -123,15 +126,15 @@ struct InkStyle {
 const InkStyle& style(Ink ink)
 {
     static const std::array<InkStyle, InkCount> styles{{
+        {8, Qt::black},               // Row
+        {8, DiffColor},               // RowMark
+        {8.5, Qt::black},             // Value
+        {8.5, QColor(90, 90, 90)},    // Label
+        {7, QColor(70, 70, 70)},      // ColumnHead
+        {7.5, QColor(70, 70, 70)},    // Note
         {16, AccentColor},            // Title
         {12, AccentColor},            // Heading
         {9.5, AccentColor},           // Subheading
-        {8.5, QColor(90, 90, 90)},    // Label
-        {8.5, Qt::black},             // Value
-        {8, Qt::black},               // Row
-        {8, DiffColor},               // RowMark
-        {7, QColor(70, 70, 70)},      // ColumnHead
-        {8, QColor(70, 70, 70)},      // Note
         {6, QColor(100, 100, 100)},   // Axis
         {6, DiffColor},               // AxisMark
         {7, Qt::black},               // Legend
@@ -314,7 +317,7 @@ public:
             start = next;
             while (start < text.size() && text[start].isSpace()) ++start;
         }
-        y_ += size * 0.25;
+        y_ += size * 0.15;
     }
 
     // The report's title, with a rule under it.
@@ -473,7 +476,7 @@ struct Column {
 // goes on to another page repeats its heads there.
 class Table {
 public:
-    static constexpr qreal RowHeight = 9.8;
+    static constexpr qreal RowHeight = 9.5;
 
     Table(Sheet& sheet, std::vector<Column> columns, std::function<void(Table&)> heads)
         : sheet_(sheet), columns_(std::move(columns)), heads_(std::move(heads))
@@ -543,45 +546,54 @@ QString cnpjText(const QString& digits)
         .arg(digits.mid(0, 2), digits.mid(2, 3), digits.mid(5, 3), digits.mid(8, 4), digits.mid(12, 2));
 }
 
-// What the report shows of the audit, read in one pass over each grid: the
-// comparison grid (and the findings' facts) on a thread of its own while
-// this one reads the listing.
-struct Digest {
-    Decimal book5102, book5405, file5102, file5405;
+// What the report shows of the audit, read in one pass over each grid. The
+// constructor reads the listing; the comparison grid, then the facts the
+// findings' explanations need, are read meanwhile on a thread of their own,
+// and Book() and Facts() wait for them: the first pages are set while the
+// facts are read.
+class Digest {
+public:
+    Decimal file5102, file5405;
     // Daily totals of the book and of the files, day 0 the period's first;
     // whether the two differ as amounts of two decimals.
     std::vector<Decimal> bookDaily, fileDaily;
     std::vector<bool> dayDiffers;
-    std::vector<int> difRows;      // listing rows marked "DIF"
-    std::vector<int> bookDifRows;  // comparison rows marked "<- DIF"
+    std::vector<int> difRows;  // listing rows marked "DIF"
     // The listing's rows that carry a number, with it; the numbers of the
     // listing and of the book's sales, sorted.
     std::vector<std::pair<int, int>> numberedRows;
     std::vector<int> listed, inBook;
-    // What the explanations of the findings need of the comparison.
-    TComparisonFacts facts;
 
-    bool Listed(int number) const { return std::binary_search(listed.begin(), listed.end(), number); }
-    bool InBook(int number) const { return std::binary_search(inBook.begin(), inBook.end(), number); }
+    // What the report shows of the comparison grid.
+    struct BookRows {
+        Decimal book5102, book5405;
+        std::vector<int> difRows;  // rows marked "<- DIF"
+    };
 
-    static Digest Of(const TNFCeAudit& audit, const QDate& from, const QDate& to, const std::vector<TAuditFinding>& findings)
+    Digest(const TNFCeAudit& audit, const QDate& from, const QDate& to, const std::vector<TAuditFinding>& findings)
     {
         using AuditReport::CellAmount;
-        Digest d;
         const TStringGrid& listing = audit.Listing();
         const TStringGrid& comparison = audit.Comparison();
-        std::future<void> comparisonRead = std::async(std::launch::async, [&] {
-            for (int row = 1; row < comparison.RowCount(); ++row) {
-                d.book5102 += CellAmount(comparison.Cell(2, row));
-                d.book5405 += CellAmount(comparison.Cell(4, row));
-                if (comparison.Cell(17, row) == u"<- DIF") d.bookDifRows.push_back(row);
+        bookReady_ = bookRead_.get_future();
+        reader_ = std::async(std::launch::async, [this, &listing, &comparison, &findings] {
+            try {
+                for (int row = 1; row < comparison.RowCount(); ++row) {
+                    book_.book5102 += CellAmount(comparison.Cell(2, row));
+                    book_.book5405 += CellAmount(comparison.Cell(4, row));
+                    if (comparison.Cell(17, row) == u"<- DIF") book_.difRows.push_back(row);
+                }
+                bookRead_.set_value();
+            } catch (...) {
+                bookRead_.set_exception(std::current_exception());
+                return;
             }
-            d.facts = TComparisonFacts::Of(listing, comparison, findings);
+            facts_ = TComparisonFacts::Of(listing, comparison, findings);
         });
 
         const qint64 days = from.isValid() && to.isValid() ? std::max<qint64>(0, from.daysTo(to) + 1) : 0;
-        d.bookDaily.resize(size_t(days));
-        d.fileDaily.resize(size_t(days));
+        bookDaily.resize(size_t(days));
+        fileDaily.resize(size_t(days));
         auto dayOf = [&](const QDate& date) -> qint64 {
             const qint64 day = date.isValid() ? from.daysTo(date) : -1;
             return day >= 0 && day < days ? day : -1;
@@ -590,37 +602,59 @@ struct Digest {
         // text is read when it differs from the row before's.
         QString lastDate;
         qint64 lastDay = -1;
-        d.numberedRows.reserve(size_t(listing.RowCount()));
+        numberedRows.reserve(size_t(listing.RowCount()));
         for (int row = 1; row < listing.RowCount(); ++row) {
-            d.file5102 += CellAmount(listing.Cell(10, row));
-            d.file5405 += CellAmount(listing.Cell(12, row));
+            file5102 += CellAmount(listing.Cell(10, row));
+            file5405 += CellAmount(listing.Cell(12, row));
             const QString& date = listing.Cell(0, row);
             if (date != lastDate) {
                 lastDate = date;
                 lastDay = dayOf(QDate::fromString(date, QStringLiteral("dd/MM/yyyy")));
             }
-            if (lastDay >= 0) d.fileDaily[size_t(lastDay)] += CellAmount(listing.Cell(4, row));
+            if (lastDay >= 0) fileDaily[size_t(lastDay)] += CellAmount(listing.Cell(4, row));
             const QString& number = listing.Cell(1, row);
-            if (!number.isEmpty()) d.numberedRows.emplace_back(row, number.toInt());
-            if (listing.Cell(6, row) == u"DIF") d.difRows.push_back(row);
+            if (!number.isEmpty()) numberedRows.emplace_back(row, number.toInt());
+            if (listing.Cell(6, row) == u"DIF") difRows.push_back(row);
         }
-        d.listed.reserve(d.numberedRows.size());
-        for (const auto& [row, number] : d.numberedRows) d.listed.push_back(number);
-        std::sort(d.listed.begin(), d.listed.end());
+        listed.reserve(numberedRows.size());
+        for (const auto& [row, number] : numberedRows) listed.push_back(number);
+        std::sort(listed.begin(), listed.end());
 
-        d.inBook.reserve(audit.BookSales().size());
+        inBook.reserve(audit.BookSales().size());
         for (const TNFCeAudit::BookSale& s : audit.BookSales()) {
-            d.inBook.push_back(s.number);
-            if (const qint64 day = dayOf(s.date); day >= 0) d.bookDaily[size_t(day)] += s.total;
+            inBook.push_back(s.number);
+            if (const qint64 day = dayOf(s.date); day >= 0) bookDaily[size_t(day)] += s.total;
         }
-        std::sort(d.inBook.begin(), d.inBook.end());
+        std::sort(inBook.begin(), inBook.end());
 
-        d.dayDiffers.resize(size_t(days));
+        dayDiffers.resize(size_t(days));
         for (size_t day = 0; day < size_t(days); ++day)
-            d.dayDiffers[day] = BrFormat::Amount(d.bookDaily[day]) != BrFormat::Amount(d.fileDaily[day]);
-        comparisonRead.get();
-        return d;
+            dayDiffers[day] = BrFormat::Amount(bookDaily[day]) != BrFormat::Amount(fileDaily[day]);
     }
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
+
+    bool Listed(int number) const { return std::binary_search(listed.begin(), listed.end(), number); }
+    bool InBook(int number) const { return std::binary_search(inBook.begin(), inBook.end(), number); }
+    const BookRows& Book()
+    {
+        if (bookReady_.valid()) bookReady_.get();
+        return book_;
+    }
+    const TComparisonFacts& Facts()
+    {
+        if (reader_.valid()) reader_.get();
+        return facts_;
+    }
+
+private:
+    BookRows book_;
+    TComparisonFacts facts_;
+    std::promise<void> bookRead_;
+    std::future<void> bookReady_;
+    // Last, so that it is destroyed first: its thread writes the members
+    // above, and its destructor waits for it.
+    std::future<void> reader_;
 };
 
 // Daily totals of the book and of the files over the period, as bars side
@@ -730,7 +764,7 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
     const TStringGrid& comparison = audit.Comparison();
     const QDate from = QDate::fromString(header.periodStart, QStringLiteral("dd/MM/yyyy"));
     const QDate to = QDate::fromString(header.periodEnd, QStringLiteral("dd/MM/yyyy"));
-    const Digest digest = Digest::Of(audit, from, to, findings);
+    Digest digest(audit, from, to, findings);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -764,9 +798,9 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
         sheet.Pair(QStringLiteral("Diferença livro - XML:"), BrFormat::AmountGrouped(bookTotal - fileTotal));
         sheet.Pair(QStringLiteral("Total de todos os XML da pasta:"), BrFormat::Amount(figures.listedTotal));
         sheet.Pair(QStringLiteral("CFOP 5102 - livro / XML:"),
-                   BrFormat::AmountGrouped(digest.book5102) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(digest.file5102));
+                   BrFormat::AmountGrouped(digest.Book().book5102) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(digest.file5102));
         sheet.Pair(QStringLiteral("CFOP 5405 - livro / XML:"),
-                   BrFormat::AmountGrouped(digest.book5405) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(digest.file5405));
+                   BrFormat::AmountGrouped(digest.Book().book5405) + QStringLiteral("  /  ") + BrFormat::AmountGrouped(digest.file5405));
         sheet.Pair(QStringLiteral("Descontos - livro / rateio / XML:"),
                    BrFormat::Amount(figures.bookDiscount) + QStringLiteral("  /  ") + BrFormat::Amount(figures.bookDiscountShare)
                        + QStringLiteral("  /  ") + BrFormat::AmountGrouped(figures.listedDiscount));
@@ -806,7 +840,7 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
         // The book's rows whose breakdown differs from their files': of the
         // file only what differs, in red ("–" for a value the file lacks).
         sheet.Subheading(QStringLiteral("Livro de saída x XML (<- DIF)"));
-        if (digest.bookDifRows.empty()) none(QStringLiteral("Nenhuma."));
+        if (digest.Book().difRows.empty()) none(QStringLiteral("Nenhuma."));
         else {
             constexpr qreal first = 120, step = 46, gap = 14;
             std::vector<Column> columns{{0, Align::Left}};
@@ -821,7 +855,7 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
                 t.Heads({nfce, a, b, c, d, a, b, c, d});
             });
             const QString missing = QStringLiteral("–");
-            for (int row : digest.bookDifRows) {
+            for (int row : digest.Book().difRows) {
                 auto c = [&](int col) { return QStringView(comparison.Cell(col, row)).trimmed(); };
                 auto file = [&](int bookCol, int fileCol) {
                     const QStringView value = c(fileCol);
@@ -869,8 +903,8 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
         if (findings.empty()) none(QStringLiteral("Nenhum."));
         for (const TAuditFinding& f : findings) {
             sheet.Paragraph(Ink::Row, f.Line());
-            sheet.Paragraph(Note, TNFCeFindings::Explain(f, digest.facts), 12);
-            sheet.Skip(3);
+            sheet.Paragraph(Note, TNFCeFindings::Explain(f, digest.Facts()), 12);
+            sheet.Skip(2.5);
         }
         sheet.End();
         painter.end();
