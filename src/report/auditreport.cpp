@@ -6,6 +6,7 @@
 #include "base/verixaerror.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -546,6 +547,36 @@ QString cnpjText(const QString& digits)
         .arg(digits.mid(0, 2), digits.mid(2, 3), digits.mid(5, 3), digits.mid(8, 4), digits.mid(12, 2));
 }
 
+// A set of invoice numbers asked about once per row of the other side: a
+// bitmap over their range, or a sorted list when the numbers are too sparse
+// for one.
+class NumberSet {
+public:
+    explicit NumberSet(std::vector<int> numbers)
+    {
+        if (numbers.empty()) return;
+        const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
+        if (qint64(*high) - *low < 64 * qint64(numbers.size()) + 4096) {
+            low_ = *low;
+            bits_.assign(size_t(*high - *low) + 1, false);
+            for (int n : numbers) bits_[size_t(n - low_)] = true;
+        } else {
+            std::sort(numbers.begin(), numbers.end());
+            sorted_ = std::move(numbers);
+        }
+    }
+    bool Contains(int n) const
+    {
+        if (!bits_.empty()) return n >= low_ && qint64(n) - low_ < qint64(bits_.size()) && bits_[size_t(n - low_)];
+        return std::binary_search(sorted_.begin(), sorted_.end(), n);
+    }
+
+private:
+    int low_ = 0;
+    std::vector<bool> bits_;
+    std::vector<int> sorted_;
+};
+
 // What the report shows of the audit, read in one pass over each grid. The
 // constructor reads the listing; the comparison grid, then the facts the
 // findings' explanations need, are read meanwhile on a thread of their own,
@@ -560,9 +591,9 @@ public:
     std::vector<bool> dayDiffers;
     std::vector<int> difRows;  // listing rows marked "DIF"
     // The listing's rows that carry a number, with it; the numbers of the
-    // listing and of the book's sales, sorted.
+    // listing and of the book's sales.
     std::vector<std::pair<int, int>> numberedRows;
-    std::vector<int> listed, inBook;
+    NumberSet listed{{}}, inBook{{}};
 
     // What the report shows of the comparison grid.
     struct BookRows {
@@ -616,16 +647,17 @@ public:
             if (!number.isEmpty()) numberedRows.emplace_back(row, number.toInt());
             if (listing.Cell(6, row) == u"DIF") difRows.push_back(row);
         }
-        listed.reserve(numberedRows.size());
-        for (const auto& [row, number] : numberedRows) listed.push_back(number);
-        std::sort(listed.begin(), listed.end());
+        std::vector<int> numbers;
+        numbers.reserve(numberedRows.size());
+        for (const auto& [row, number] : numberedRows) numbers.push_back(number);
+        listed = NumberSet(std::move(numbers));
 
-        inBook.reserve(audit.BookSales().size());
+        numbers.clear();
         for (const TNFCeAudit::BookSale& s : audit.BookSales()) {
-            inBook.push_back(s.number);
+            numbers.push_back(s.number);
             if (const qint64 day = dayOf(s.date); day >= 0) bookDaily[size_t(day)] += s.total;
         }
-        std::sort(inBook.begin(), inBook.end());
+        inBook = NumberSet(std::move(numbers));
 
         dayDiffers.resize(size_t(days));
         for (size_t day = 0; day < size_t(days); ++day)
@@ -634,8 +666,6 @@ public:
     Digest(const Digest&) = delete;
     Digest& operator=(const Digest&) = delete;
 
-    bool Listed(int number) const { return std::binary_search(listed.begin(), listed.end(), number); }
-    bool InBook(int number) const { return std::binary_search(inBook.begin(), inBook.end(), number); }
     const BookRows& Book()
     {
         if (bookReady_.valid()) bookReady_.get();
@@ -719,11 +749,19 @@ void drawChart(Sheet& sheet, QPainter& p, const QRectF& area, const QDate& from,
 }
 
 // Makes the system's font list and the report's typeface ready, as the
-// first report of a process would otherwise do itself.
+// first report of a process would otherwise do itself, and sets a line on a
+// page written to memory, so that the writer's code is loaded too.
 void warmFonts()
 {
-    const QRawFont face = QRawFont::fromFont(reportFont());
-    if (face.isValid()) face.glyphIndexesForString(QStringLiteral("Relatório 0123456789"));
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&sink);
+    writer.setResolution(Resolution);
+    QPainter painter(&writer);
+    Face face;
+    Sheet sheet(writer, painter, face);
+    sheet.Paragraph(Note, QStringLiteral("Relatório 0123456789"));
+    sheet.End();
 }
 
 std::mutex preparationLock;
@@ -872,7 +910,7 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
         {
             std::optional<Table> table;
             for (const TNFCeAudit::BookSale& s : audit.BookSales()) {
-                if (digest.Listed(s.number)) continue;
+                if (digest.listed.Contains(s.number)) continue;
                 if (!table)
                     table.emplace(sheet, std::vector<Column>{{0, Align::Left}, {100, Align::Left}, {210, Align::Right}},
                                   [&](Table& t) { t.Heads({nfce, QStringLiteral("Data"), QStringLiteral("Valor")}); });
@@ -887,7 +925,7 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
         {
             std::optional<Table> table;
             for (const auto& [row, number] : digest.numberedRows) {
-                if (digest.InBook(number)) continue;
+                if (digest.inBook.Contains(number)) continue;
                 if (!table)
                     table.emplace(sheet, std::vector<Column>{{0, Align::Left}, {100, Align::Left}, {210, Align::Right}},
                                   [&](Table& t) { t.Heads({nfce, QStringLiteral("Data"), QStringLiteral("Valor")}); });
