@@ -27,6 +27,8 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -158,27 +160,15 @@ public:
         qreal advance = 0;  // em
     };
 
-    Face() : raw_(QRawFont::fromFont(reportFont()))
+    Face() : raw_(QRawFont::fromFont(reportFont())), metrics_(metricsOf(raw_))
     {
-        if (!raw_.isValid()) return;
-        em_ = raw_.unitsPerEm();
-        raw_.setPixelSize(em_);
-        QString chars(TableSize, QChar(u' '));
-        for (int c = 0x21; c < TableSize; ++c) chars[c] = QChar(char16_t(c));
-        const QList<quint32> indexes = raw_.glyphIndexesForString(chars);
-        if (indexes.size() != TableSize) return;
-        const QList<QPointF> advances = raw_.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
-        for (int c = 0x20; c < TableSize; ++c)
-            if (!QChar(char16_t(c)).isNonCharacter() && QChar(char16_t(c)).isPrint())
-                table_[size_t(c)] = Glyph{indexes[c], advances[c].x() / em_};
-        ascent_ = raw_.ascent() / em_;
-        descent_ = raw_.descent() / em_;
+        if (raw_.isValid()) raw_.setPixelSize(raw_.unitsPerEm());
     }
 
     // The glyph of `c`, found once per report for characters past the table.
     Glyph Of(char16_t c) const
     {
-        if (c < TableSize) return table_[c];
+        if (c < TableSize) return metrics_.table[c];
         auto known = others_.constFind(c);
         if (known == others_.constEnd()) {
             Glyph g;
@@ -186,14 +176,15 @@ public:
             if (raw_.isValid() && ch.isPrint() && !ch.isSurrogate()) {
                 const QList<quint32> index = raw_.glyphIndexesForString(QString(ch));
                 if (index.size() == 1 && index[0] != 0)
-                    g = Glyph{index[0], raw_.advancesForGlyphIndexes(index, QRawFont::UseDesignMetrics).value(0).x() / em_};
+                    g = Glyph{index[0], raw_.advancesForGlyphIndexes(index, QRawFont::UseDesignMetrics).value(0).x()
+                                            / raw_.pixelSize()};
             }
             known = others_.insert(c, g);
         }
         return *known;
     }
-    qreal Ascent() const { return ascent_; }    // em
-    qreal Descent() const { return descent_; }  // em
+    qreal Ascent() const { return metrics_.ascent; }    // em
+    qreal Descent() const { return metrics_.descent; }  // em
 
     // The face at a size in device units, for a glyph run.
     const QRawFont& At(qreal pixelSize)
@@ -208,9 +199,39 @@ public:
 
 private:
     static constexpr int TableSize = 0x180;  // Basic Latin, Latin-1, Latin Extended-A
+    struct Metrics {
+        std::array<Glyph, TableSize> table{};
+        qreal ascent = 0.93, descent = 0.24;  // em
+    };
+
+    // The table of a typeface, read once per process: the report's is a
+    // resource of the program and does not change.
+    static const Metrics& metricsOf(const QRawFont& face)
+    {
+        static std::mutex lock;
+        static std::map<QString, std::unique_ptr<Metrics>> known;
+        std::lock_guard guard(lock);
+        std::unique_ptr<Metrics>& metrics = known[face.familyName()];
+        if (metrics) return *metrics;
+        metrics = std::make_unique<Metrics>();
+        if (!face.isValid()) return *metrics;
+        QRawFont unscaled = face;
+        const qreal em = unscaled.unitsPerEm();
+        unscaled.setPixelSize(em);
+        QString chars(TableSize, QChar(u' '));
+        for (int c = 0x21; c < TableSize; ++c) chars[c] = QChar(char16_t(c));
+        const QList<quint32> indexes = unscaled.glyphIndexesForString(chars);
+        if (indexes.size() != TableSize) return *metrics;
+        const QList<QPointF> advances = unscaled.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
+        for (int c = 0x20; c < TableSize; ++c)
+            if (QChar(char16_t(c)).isPrint()) metrics->table[size_t(c)] = Glyph{indexes[c], advances[c].x() / em};
+        metrics->ascent = unscaled.ascent() / em;
+        metrics->descent = unscaled.descent() / em;
+        return *metrics;
+    }
+
     QRawFont raw_;
-    qreal em_ = 1, ascent_ = 0.93, descent_ = 0.24;
-    std::array<Glyph, TableSize> table_{};
+    const Metrics& metrics_;
     mutable QHash<char16_t, Glyph> others_;
     std::vector<std::pair<qreal, QRawFont>> sized_;
 };
