@@ -882,14 +882,17 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
 
         // Differences.
         sheet.Heading(QStringLiteral("Diferenças"));
-        const QString nfce = QStringLiteral("NFC-e");
+        // The lists of documents name each one "NFC-e 000000123"; the wide
+        // comparison of the book's rows has the book's number alone, under
+        // "NFC-e".
+        const QString nfce = QStringLiteral("NFC-e"), document = QStringLiteral("Documento");
         auto none = [&](const QString& text) { sheet.Paragraph(Note, text); };
 
         sheet.Subheading(QStringLiteral("NFC-e com valor diferente no banco (DIF)"));
         if (digest.difRows.empty()) none(QStringLiteral("Nenhuma."));
         else {
             Table table(sheet, {{0, Align::Left}, {170, Align::Right}, {250, Align::Right}, {330, Align::Right}},
-                        [&](Table& t) { t.Heads({nfce, QStringLiteral("XML"), QStringLiteral("BD"), QStringLiteral("Diferença")}); });
+                        [&](Table& t) { t.Heads({document, QStringLiteral("XML"), QStringLiteral("BD"), QStringLiteral("Diferença")}); });
             for (int row : digest.difRows)
                 table.Row({QString(nfce + u' ' + listing.Cell(1, row)), QStringView(listing.Cell(4, row)).trimmed(),
                            listing.Cell(7, row), listing.Cell(8, row)});
@@ -901,8 +904,8 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
         sheet.Subheading(QStringLiteral("Livro de saída x XML (<- DIF)"));
         if (digest.Book().difRows.empty()) none(QStringLiteral("Nenhuma."));
         else {
-            constexpr qreal first = 120, step = 46, gap = 14;
-            std::vector<Column> columns{{0, Align::Left}};
+            constexpr qreal first = 110, step = 48, gap = 16;
+            std::vector<Column> columns{{44, Align::Right}};
             for (int k = 0; k < 8; ++k) columns.push_back({first + step * k + (k >= 4 ? gap : 0), Align::Right});
             const qreal bookFrom = first - step + 8, bookTo = first + step * 3, fileFrom = bookTo + gap + 8,
                         fileTo = first + step * 7 + gap;
@@ -920,7 +923,7 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
                     const QStringView value = c(fileCol);
                     return value == c(bookCol) ? QStringView() : value.isEmpty() ? QStringView(missing) : value;
                 };
-                table.Row({QString(nfce + u' ' + n9(c(0).toInt())), c(2), c(4), c(5), c(7), file(2, 11), file(4, 13), file(5, 14),
+                table.Row({c(0), c(2), c(4), c(5), c(7), file(2, 11), file(4, 13), file(5, 14),
                            file(7, 15)},
                           0b111100000);
             }
@@ -934,7 +937,7 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
                 if (digest.listed.Contains(s.number)) continue;
                 if (!table)
                     table.emplace(sheet, std::vector<Column>{{0, Align::Left}, {100, Align::Left}, {210, Align::Right}},
-                                  [&](Table& t) { t.Heads({nfce, QStringLiteral("Data"), QStringLiteral("Valor")}); });
+                                  [&](Table& t) { t.Heads({document, QStringLiteral("Data"), QStringLiteral("Valor")}); });
                 table->Row({QString(nfce + u' ' + n9(s.number)), s.date.toString(QStringLiteral("dd/MM/yyyy")),
                             BrFormat::Amount(s.total)});
             }
@@ -949,7 +952,7 @@ void AuditReport::Write(const QString& path, const TAuditReportHeader& header, c
                 if (digest.inBook.Contains(number)) continue;
                 if (!table)
                     table.emplace(sheet, std::vector<Column>{{0, Align::Left}, {100, Align::Left}, {210, Align::Right}},
-                                  [&](Table& t) { t.Heads({nfce, QStringLiteral("Data"), QStringLiteral("Valor")}); });
+                                  [&](Table& t) { t.Heads({document, QStringLiteral("Data"), QStringLiteral("Valor")}); });
                 table->Row({QString(nfce + u' ' + listing.Cell(1, row)), listing.Cell(0, row),
                             QStringView(listing.Cell(4, row)).trimmed()});
             }
