@@ -376,6 +376,7 @@ void Table::Row(std::initializer_list<QStringView> cells, unsigned marked)
 
 void Table::put(Ink ink, int col, qreal baseline, QStringView text)
 {
+    Q_ASSERT(size_t(col) < columns_.size());
     const Column& c = columns_[size_t(col)];
     sheet_.Put(ink, Margin + c.at, baseline, text, c.align);
 }
