@@ -1,7 +1,7 @@
 // Findings and the audit report against "Comparar BD x XML" on the demo's
 // sales (10 000 by default, with every planted finding): each best of three.
 //
-//   findings_bench [--sales N]
+//   findings_bench [--sales N] [--no-prepare]
 //
 // The comparison is timed twice per round: with the listing's cache emptied
 // first (every file parsed, as the first comparison of a folder) and again
@@ -9,8 +9,11 @@
 // listing took of each file; what taking them costs the listing is timed
 // apart, on the files' bytes in memory on one thread, and counted with the
 // findings of the first comparison. The report is timed alone: it is only
-// drawn when asked for; the first one of the process also loads the fonts. Last, the findings of the folder read by themselves
-// (verixa-cli findings), which must give the same lines.
+// drawn when asked for. The process's first report also loads the fonts; as
+// verixa-cli audit --report and the window do, the first comparison starts
+// with AuditReport::Prepare, which readies them beside it (--no-prepare: the
+// first report readies them itself). Last, the findings of the folder read
+// by themselves (verixa-cli findings), which must give the same lines.
 #include "audit/auditconsole.h"
 #include "audit/nfceaudit.h"
 #include "audit/nfceeventfile.h"
@@ -34,9 +37,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // the report's fonts
     int sales = 10000;
+    bool prepare = true;
     const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i)
+    for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--sales" && i + 1 < args.size()) sales = args[++i].toInt();
+        else if (args[i] == u"--no-prepare") prepare = false;
+    }
     if (!FbTestServer::Available()) {
         std::fprintf(stderr, "%s\n", qPrintable(FbTestServer::UnavailableMessage()));
         return 2;
@@ -76,18 +82,18 @@ int main(int argc, char** argv)
     req.terminal = TAuditTerminal{data.options.terminal, pos->Name()};
 
     const QDate from = data.periodStart(), to = data.periodEnd();
-    double firstCompare = 1e9, knownCompare = 1e9, findings = 1e9, report = 1e9, firstReport = 0;
+    double firstCompare = 1e9, knownCompare = 1e9, findings = 1e9, report = 1e9;
+    double processFirstCompare = 0, firstReport = 0;
     std::vector<TAuditFinding> found;
     const QString pdf = folder.filePath(QStringLiteral("auditoria.pdf"));
     for (int k = 0; k < 3; ++k) {
         QElapsedTimer t;
         audit.ListingCache().Clear();
+        if (k == 0 && prepare) AuditReport::Prepare();
         t.start();
         audit.Compare(req, dm, nullptr);
         firstCompare = std::min(firstCompare, t.nsecsElapsed() / 1e9);
-        t.restart();
-        audit.Compare(req, dm, nullptr);
-        knownCompare = std::min(knownCompare, t.nsecsElapsed() / 1e9);
+        if (k == 0) processFirstCompare = t.nsecsElapsed() / 1e9;
         t.restart();
         found = audit.Findings(req.files, from, to);
         findings = std::min(findings, t.nsecsElapsed() / 1e9);
@@ -97,6 +103,9 @@ int main(int argc, char** argv)
                            audit, found);
         report = std::min(report, t.nsecsElapsed() / 1e9);
         if (k == 0) firstReport = t.nsecsElapsed() / 1e9;  // with the process's first use of the fonts
+        t.restart();
+        audit.Compare(req, dm, nullptr);
+        knownCompare = std::min(knownCompare, t.nsecsElapsed() / 1e9);
     }
     dm.DB_FRENTE.Disconnect();
     dm.IbConexaoNFe.Disconnect();
@@ -131,12 +140,16 @@ int main(int argc, char** argv)
                 int(req.files.size()), firstCompare, knownCompare);
     std::printf("findings' facts in the listing, on the bytes in memory, one thread: %.4f s (%d invoices)\n", facts,
                 invoices);
-    std::printf("findings (%d) from the listing's facts: %.4f s; report: %.3f s (the process's first: %.3f s)\n",
-                int(found.size()), findings, report, firstReport);
+    std::printf("findings (%d) from the listing's facts: %.4f s; report: %.4f s\n", int(found.size()), findings, report);
+    std::printf("the process's first report: %.4f s, after the process's first comparison (%.3f s) %s\n", firstReport,
+                processFirstCompare,
+                prepare ? "with the report's fonts readied beside it (AuditReport::Prepare)" : "without AuditReport::Prepare");
     std::printf("comparison + findings: +%.1f%% first listing, +%.1f%% files known (target <= 10%%)\n",
                 percent(facts + findings, firstCompare), percent(findings, knownCompare));
     std::printf("comparison + findings + report: +%.1f%% first listing, +%.1f%% files known (target <= 10%%)\n",
                 percent(facts + findings + report, firstCompare), percent(findings + report, knownCompare));
+    std::printf("comparison + findings + the process's first report: +%.1f%% first listing (target <= 10%%)\n",
+                percent(facts + findings + firstReport, firstCompare));
     std::printf("findings reading the folder themselves (verixa-cli findings): %.3f s; same lines: %s\n", alone,
                 same ? "yes" : "NO");
     return same ? 0 : 1;

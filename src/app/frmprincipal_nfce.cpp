@@ -228,6 +228,8 @@ void TfrmPrincipal::Button3Click()
         request.terminal = TAuditTerminal{terminals.FieldByName(QStringLiteral("TERMINAL")).AsString(),
                                           terminals.FieldByName(QStringLiteral("ENDERECO")).AsString()};
     const TIniFile ini = ConfIni();
+    // "Relatório PDF" may follow: its fonts are made ready meanwhile.
+    AuditReport::Prepare();
     NfcePage->audit.Compare(request, Dm(), &ini);
     if (NfcePage->audit.ComparisonCompleted()) {
         PeriodStart = request.periodStart;

@@ -210,21 +210,60 @@ QStringList TNFCeFindings::Lines(const std::vector<TAuditFinding>& findings)
     return lines;
 }
 
-TComparisonFacts TComparisonFacts::Of(const TStringGrid& listing, const TStringGrid& comparison)
+namespace {
+
+// The facts of the two grids, the numbers `keep` refuses left out of the sets.
+template <typename Keep>
+TComparisonFacts factsOf(const TStringGrid& listing, const TStringGrid& comparison, Keep keep)
 {
     TComparisonFacts facts;
     for (int row = 1; row < comparison.RowCount(); ++row) {
         const QString& number = comparison.Cell(0, row);
         if (number.isEmpty()) continue;
         facts.compared = true;
-        facts.inBook.insert(number.toInt());
-        if (comparison.Cell(17, row) == u"<- DIF") facts.bookRowDif.insert(number.toInt());
+        const int n = number.toInt();
+        if (!keep(n)) continue;
+        facts.inBook.insert(n);
+        if (comparison.Cell(17, row) == u"<- DIF") facts.bookRowDif.insert(n);
     }
     for (int row = 1; row < listing.RowCount(); ++row) {
-        if (listing.Cell(6, row) == u"DIF") facts.listingDif.insert(listing.Cell(1, row).toInt());
-        if (!listing.Cell(6, row).isEmpty()) facts.compared = true;
+        const QString& mark = listing.Cell(6, row);
+        if (mark.isEmpty()) continue;
+        facts.compared = true;
+        if (mark == u"DIF") {
+            const int n = listing.Cell(1, row).toInt();
+            if (keep(n)) facts.listingDif.insert(n);
+        }
     }
     return facts;
+}
+
+}
+
+TComparisonFacts TComparisonFacts::Of(const TStringGrid& listing, const TStringGrid& comparison)
+{
+    return factsOf(listing, comparison, [](int) { return true; });
+}
+
+TComparisonFacts TComparisonFacts::Of(const TStringGrid& listing, const TStringGrid& comparison,
+                                      const std::vector<TAuditFinding>& findings)
+{
+    // The numbers named, as sorted ranges apart from one another.
+    std::vector<std::pair<int, int>> named;
+    named.reserve(findings.size());
+    for (const TAuditFinding& f : findings) named.emplace_back(f.number, std::max(f.number, f.numberTo));
+    std::sort(named.begin(), named.end());
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& range : named) {
+        if (!ranges.empty() && qint64(range.first) <= qint64(ranges.back().second) + 1)
+            ranges.back().second = std::max(ranges.back().second, range.second);
+        else
+            ranges.push_back(range);
+    }
+    return factsOf(listing, comparison, [&ranges](int n) {
+        auto after = std::upper_bound(ranges.begin(), ranges.end(), n, [](int v, const auto& r) { return v < r.first; });
+        return after != ranges.begin() && std::prev(after)->second >= n;
+    });
 }
 
 QString TNFCeFindings::Explain(const TAuditFinding& f, const TComparisonFacts& facts)

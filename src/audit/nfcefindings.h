@@ -42,6 +42,11 @@ struct TComparisonFacts {
     QSet<int> bookRowDif;       // numbers of book rows marked "<- DIF"
     // From the two grids of the audit (listing and comparison).
     static TComparisonFacts Of(const TStringGrid& listing, const TStringGrid& comparison);
+    // The same with the sets holding only the numbers `findings` name (a
+    // finding's number, the range of a LACUNA): all that
+    // TNFCeFindings::Explain asks about them, without a set of every sale.
+    static TComparisonFacts Of(const TStringGrid& listing, const TStringGrid& comparison,
+                               const std::vector<TAuditFinding>& findings);
 };
 
 // The findings of an NFC-e folder's files for a period, for NFC-e (model 65):

@@ -74,6 +74,10 @@ int runAudit(const QStringList& args)
         return 2;
     }
 
+    // The report's fonts are made ready while the comparison waits on the
+    // databases.
+    if (!report.isEmpty()) CliReport::Prepare();
+
     try {
         if (backOffice.isEmpty())
             backOffice = TIniFile(Paths::ConfIni).ReadString(QStringLiteral("DADOS"), QStringLiteral("Caminho_Dados"));

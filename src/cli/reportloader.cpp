@@ -29,6 +29,11 @@ QCoreApplication* MakeApplication(int& argc, char** argv)
     return make ? make(argc, argv) : nullptr;
 }
 
+void Prepare()
+{
+    if (const auto prepare = entry<ReportModule::PrepareFn>(ReportModule::PrepareName)) prepare();
+}
+
 bool Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit,
            const std::vector<TAuditFinding>& findings, QString* error)
 {

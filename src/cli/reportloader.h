@@ -15,6 +15,10 @@ namespace CliReport {
 // cannot be loaded (Write then says why).
 QCoreApplication* MakeApplication(int& argc, char** argv);
 
+// Starts getting the report ready beside a long step (AuditReport::Prepare);
+// nothing when the module cannot be loaded.
+void Prepare();
+
 // Writes the audit report; false, with the text the user sees in *error,
 // when it cannot be written or the module cannot be loaded.
 bool Write(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit,

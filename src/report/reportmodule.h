@@ -15,9 +15,11 @@ namespace ReportModule {
 
 // Entry points of the module, by these names.
 using MakeApplicationFn = QCoreApplication* (*)(int& argc, char** argv);
+using PrepareFn = void (*)();
 using WriteFn = bool (*)(const QString& path, const TAuditReportHeader& header, const TNFCeAudit& audit,
                          const std::vector<TAuditFinding>& findings, QString* error);
 inline constexpr const char* MakeApplicationName = "verixaReportApplication";
+inline constexpr const char* PrepareName = "verixaPrepareAuditReport";
 inline constexpr const char* WriteName = "verixaWriteAuditReport";
 
 }

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <tuple>
 
 namespace {
 
@@ -280,6 +281,50 @@ TEST(Findings, ExplanationsNameTheDifferenceTheyAccountFor)
     TAuditFinding gap{TAuditFinding::Kind::Lacuna, 1, 2, 3};
     EXPECT_TRUE(TNFCeFindings::Explain(gap, facts).contains("1 dessas vendas"));
     EXPECT_FALSE(TNFCeFindings::Explain(gap, TComparisonFacts{}).contains("livro"));
+}
+
+// The facts kept for the findings' own numbers explain each finding as the
+// facts of every sale do, and keep no other number.
+TEST(Findings, FactsOfTheFindingsNumbersExplainThemAsAllFactsDo)
+{
+    // Book sales 3 to 12 (sale 5 "<- DIF", sale 7 without a number in the
+    // grid); listing rows 4 ("DIF"), 6, 11 and 20 ("DIF").
+    TStringGrid listing(13, 5), comparison(18, 11);
+    for (int n = 3; n <= 12; ++n)
+        if (n != 7) comparison.SetCell(0, n - 2, QString::number(n));
+    comparison.SetCell(17, 3, "<- DIF");
+    for (auto [row, n, mark] : {std::tuple{1, 4, "DIF"}, std::tuple{2, 6, "OK"}, std::tuple{3, 11, "OK"}, std::tuple{4, 20, "DIF"}}) {
+        listing.SetCell(1, row, n9(n));
+        listing.SetCell(6, row, mark);
+    }
+    using K = TAuditFinding::Kind;
+    auto finding = [](K kind, int number, int numberTo = 0) {
+        TAuditFinding f;
+        f.kind = kind;
+        f.serie = 1;
+        f.number = number;
+        f.numberTo = numberTo;
+        return f;
+    };
+    const std::vector<TAuditFinding> findings{
+        finding(K::Lacuna, 6, 8),       finding(K::Lacuna, 13, 13),         finding(K::Cancelada, 5),
+        finding(K::Cancelada, 30),      finding(K::Contingencia, 4),        finding(K::SemAutorizacao, 20),
+        finding(K::Duplicada, 11),      finding(K::ForaDoPeriodo, 12),
+    };
+    const TComparisonFacts all = TComparisonFacts::Of(listing, comparison);
+    const TComparisonFacts named = TComparisonFacts::Of(listing, comparison, findings);
+    EXPECT_TRUE(named.compared);
+    EXPECT_EQ(named.inBook, (QSet<int>{4, 5, 6, 8, 11, 12}));
+    EXPECT_EQ(named.listingDif, (QSet<int>{4, 20}));
+    EXPECT_EQ(named.bookRowDif, QSet<int>{5});
+    for (const TAuditFinding& f : findings)
+        EXPECT_EQ(TNFCeFindings::Explain(f, named), TNFCeFindings::Explain(f, all)) << f.Line().toStdString();
+
+    // No finding: no number kept, the comparison still told.
+    const TComparisonFacts none = TComparisonFacts::Of(listing, comparison, {});
+    EXPECT_TRUE(none.compared);
+    EXPECT_TRUE(none.inBook.isEmpty() && none.listingDif.isEmpty() && none.bookRowDif.isEmpty());
+    EXPECT_FALSE(TComparisonFacts::Of(TStringGrid(13, 2), TStringGrid(18, 2), findings).compared);
 }
 
 }

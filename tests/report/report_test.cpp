@@ -105,6 +105,13 @@ TEST_F(DemoReport, FindingsAndReportTellEveryPlantedDiscrepancy)
     EXPECT_TRUE(flat.contains(squeezed(QStringLiteral("ainda consta no livro de saída")))) << "the cancelled sale still sold";
     EXPECT_TRUE(report.contains(QStringLiteral("Dias com diferença: ")));
     EXPECT_FALSE(report.contains(QStringLiteral("Dias com diferença: nenhum")));
+
+    // Set in the module's own typeface alone: one font in the file.
+    const Outcome fonts = run(QStandardPaths::findExecutable(QStringLiteral("pdffonts")), {pdf});
+    ASSERT_EQ(fonts.code, 0) << fonts.err.toStdString();
+    const QStringList listed = fonts.out.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(listed.size(), 1) << fonts.out.toStdString();
+    EXPECT_TRUE(listed[0].startsWith(QStringLiteral("VerixaSans "))) << fonts.out.toStdString();
 }
 
 // The report reads the audit's amount texts digit by digit: for those the

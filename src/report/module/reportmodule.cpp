@@ -14,6 +14,11 @@ extern "C" Q_DECL_EXPORT QCoreApplication* verixaReportApplication(int& argc, ch
     return new QGuiApplication(argc, argv);
 }
 
+extern "C" Q_DECL_EXPORT void verixaPrepareAuditReport()
+{
+    AuditReport::Prepare();
+}
+
 extern "C" Q_DECL_EXPORT bool verixaWriteAuditReport(const QString& path, const TAuditReportHeader& header,
                                                      const TNFCeAudit& audit,
                                                      const std::vector<TAuditFinding>& findings, QString* error)
@@ -31,4 +36,5 @@ extern "C" Q_DECL_EXPORT bool verixaWriteAuditReport(const QString& path, const 
 
 // The module's entry points have the types verixa-cli calls them by.
 static_assert(std::is_same_v<decltype(&verixaReportApplication), ReportModule::MakeApplicationFn>);
+static_assert(std::is_same_v<decltype(&verixaPrepareAuditReport), ReportModule::PrepareFn>);
 static_assert(std::is_same_v<decltype(&verixaWriteAuditReport), ReportModule::WriteFn>);
