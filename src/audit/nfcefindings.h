@@ -20,11 +20,11 @@ struct TAuditFinding {
     int serie = 0;
     int number = 0;         // LACUNA: the first missing number
     int numberTo = 0;       // LACUNA: the last missing number
-    QString key;            // CANCELADA, CONTINGENCIA, SEM_AUTORIZACAO
+    QString key{};          // CANCELADA, CONTINGENCIA, SEM_AUTORIZACAO
     bool authorised = false;// CONTINGENCIA
     int status = 0;         // SEM_AUTORIZACAO: the protocol's cStat, 0 without one
-    QString file, otherFile;// DUPLICADA: the two file names
-    QDate date;             // FORA_DO_PERIODO: the invoice's date (invalid when unreadable)
+    QString file{}, otherFile{};  // DUPLICADA: the two file names
+    QDate date{};           // FORA_DO_PERIODO: the invoice's date (invalid when unreadable)
 
     // The line form, fields joined by ";": numbers zero-padded to 9 digits,
     // series to 3, dates dd/mm/yyyy.

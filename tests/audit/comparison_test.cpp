@@ -170,7 +170,9 @@ TEST_F(Comparison, FileByFileTakesTheFirstSaleOfTheNumberThatHasAProtocol)
         EXPECT_EQ(g1().Cell(1, i + 1).toInt(), c.num);
         EXPECT_EQ(g1().Cell(6, i + 1), c.conf) << c.num;
         EXPECT_EQ(g1().Cell(7, i + 1), BrFormat::Amount(alone)) << c.num;
-        if (c.vrBd) EXPECT_EQ(g1().Cell(7, i + 1), c.vrBd) << c.num;
+        if (c.vrBd) {
+            EXPECT_EQ(g1().Cell(7, i + 1), c.vrBd) << c.num;
+        }
     }
     EXPECT_TRUE(g1().Cell(7, 1) == "11,00" || g1().Cell(7, 1) == "12,00") << g1().Cell(7, 1).toStdString();
     EXPECT_EQ(view.Figures().databaseTotal, total);
