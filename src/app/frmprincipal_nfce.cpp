@@ -22,6 +22,7 @@
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QDateEdit>
@@ -128,6 +129,9 @@ struct TNfcePage : IAuditView {
         const QLabel* company = w.StatusPanel(0);
         TAuditReportHeader header{company ? company->text() : QString(), audit.State().lastEmitCNPJCPF, terminal,
                                   w.PeriodStart, w.PeriodEnd, QDateTime::currentDateTime()};
+        // The program's folder holds the report; it is made when missing
+        // (a machine set up without it), so that the report is not lost.
+        QDir().mkpath(QFileInfo(path).absolutePath());
         AuditReport::Write(path, header, audit, findings);
         w.Messages().ShowMessage(QStringLiteral("Relatório gravado em ") + QDir::toNativeSeparators(path));
     }
