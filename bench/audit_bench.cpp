@@ -36,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -357,6 +358,8 @@ double least(const std::vector<double>& v) { return *std::min_element(v.begin(),
 
 struct Run {
     double readSeconds = 0, listSeconds = 0, peak = -1, compareSeconds = 0, clientSeconds = 0;
+    double accentedSeconds = 0, accentedFullSeconds = 0;
+    int accentedPlain = 0, accentedFiles = 0;  // accented files the plain-bytes reading answered, of all
     double readerSeconds = 0, xmlOnlySeconds = 0, directSeconds = 0, clientPreparedSeconds = 0, listOneThreadSeconds = 0;
     double coldReadSeconds = 0, coldListSeconds = 0, listAgainSeconds = 0, medianRatio = 0;
     int progress = 0, rows = 0, bookRows = 0;
@@ -484,6 +487,33 @@ Run measure(int sales, bool withDb)
         r.listAgainSeconds = std::min(r.listAgainSeconds, seconds(t));
     }
     r.peak = peakMb();
+    {
+        // The same files as most terminals write them: an accented emitter
+        // name with an "&amp;", accented item descriptions (UTF-8); read as
+        // the listing reads them, and by the full readers, on their bytes in
+        // memory (after the listing's peak memory is taken).
+        std::vector<QByteArray> accented;
+        accented.reserve(std::size_t(p.files.size()));
+        static const QRegularExpression name(QStringLiteral("<xNome>[^<]*</xNome>"));
+        for (const QString& f : p.files) {
+            QFile file(f);
+            file.open(QIODevice::ReadOnly);
+            QString x = QString::fromUtf8(file.readAll());
+            x.replace(name, QStringLiteral("<xNome>PADARIA S\u00c3O JO\u00c3O &amp; FILHOS</xNome>"));
+            x.replace(QStringLiteral("</xProd>"), QStringLiteral(" P\u00c3O FRANC\u00caS</xProd>"));
+            accented.push_back(x.toUtf8());
+        }
+        r.accentedFiles = int(accented.size());
+        for (const QByteArray& bytes : accented) r.accentedPlain += ReadNFCeSummaryFromPlainBytes(bytes) ? 1 : 0;
+        TNotasFiscais n;
+        std::vector<TNFCeSummary> docs;
+        t.restart();
+        for (const QByteArray& bytes : accented) ReadNFCeDocuments(n, bytes, QStringLiteral("x.xml"), docs);
+        r.accentedSeconds = seconds(t);
+        t.restart();
+        for (const QByteArray& bytes : accented) ReadNFCeDocumentsFully(n, bytes, QStringLiteral("x.xml"), docs);
+        r.accentedFullSeconds = seconds(t);
+    }
     r.progress = status.shown / 6;
 
     // The same with nothing of the folder in the system's file cache, as a
@@ -605,6 +635,9 @@ int main(int argc, char** argv)
     std::printf("  of which reading every file as the listing does (no grid, no state): %.3f s; on bytes in memory, "
                 "the figures read straight from the bytes: %.3f s; the full XML reader: %.3f s\n",
                 a.readerSeconds, a.directSeconds, a.xmlOnlySeconds);
+    std::printf("  the same files with accented names and descriptions and an \"&amp;\" (UTF-8), on bytes in memory: "
+                "%d of %d read from the plain bytes; as the listing reads them %.3f s; by the full readers %.3f s\n",
+                a.accentedPlain, a.accentedFiles, a.accentedSeconds, a.accentedFullSeconds);
     std::printf("listing peak memory: %.1f MB (target < 150); progress texts shown: %d\n", a.peak, a.progress);
     if (withDb) {
         std::printf("comparison %d files / %d book sales: %.3f s; its statements (prepared once) through the client "
