@@ -58,11 +58,12 @@ bool ReadNFCeDocumentsFully(TNotasFiscais& notas, QByteArray bytes, const QStrin
 //
 // The full XML reader searches its prepared text field by field with plain
 // substring searches. On bytes of the plain shape invoice writers produce
-// (well nested, a UTF-8 declaration first or none, no entity, no comment,
-// no element inside one of the same name, default namespace declarations
-// only as attributes before "infNFe", ...) those searches find exactly the
-// elements this reading looks up, and the preparation (decoding, entities,
-// namespace) changes no byte of structure. For any other bytes, and for any
+// (well nested, a UTF-8 declaration first or none, no entity that makes a
+// tag or a quote, no comment, no element inside one of the same name,
+// default namespace declarations only as attributes, ...) those searches
+// find exactly the elements this reading looks up, as the preparation
+// (decoding, entities, namespace) changes nothing they see but the values'
+// texts, which are decoded as it decodes them. For any other bytes, and for any
 // file the full readers could refuse (a date or item number they cannot
 // convert, a missing Id or versao, a TXT-layout header), the answer is
 // nullopt. So an answer is what reading the file fully and taking its

@@ -197,10 +197,9 @@ public:
     // are counted, and a start tag that only holds one counts as bare; the
     // positions of the end markers that cut documents are listed.
     bool Scan(QByteArrayView bytes);
-    // After Scan: namespace declarations met as attributes, the end of the
-    // last one, and the end markers met.
+    // After Scan: namespace declarations met as attributes, and the end
+    // markers met.
     qsizetype NamespaceAttributes() const { return nsCount_; }
-    qsizetype NamespaceEnd() const { return nsEnd_; }
     const notasfiscais::EndMarkers& Markers() const { return markers_; }
     // The offset just after the root element's end tag.
     qsizetype RootEnd() const { return rootEnd_; }
@@ -281,7 +280,7 @@ private:
     // clear bit spares comparing a new name with every ancestor.
     std::uint64_t keys_[MaxDepth + 1];
     qsizetype ini_ = -1, fim_ = -1;  // first "<det nItem=", first "<total"
-    qsizetype nsCount_ = 0, nsEnd_ = 0, rootEnd_ = 0;
+    qsizetype nsCount_ = 0, rootEnd_ = 0;
     bool utf8_ = false;    // see Read
     double versao_ = 0;    // the document's layout version
     notasfiscais::EndMarkers markers_;
@@ -321,7 +320,6 @@ bool PlainReader::ScanAttributes(const char*& p, const char* q, Element& e)
             if (*after != ' ' && *after != '>' && *after != '/') return false;
             if (q == p + 1 + e.nameLen && *after == '>') e.bare = true;
             ++nsCount_;
-            nsEnd_ = after - d_;
             q = after;
             continue;
         }
@@ -347,7 +345,7 @@ bool PlainReader::Scan(QByteArrayView text)
 {
     d_ = text.data();
     n_ = text.size();
-    nsCount_ = nsEnd_ = rootEnd_ = 0;
+    nsCount_ = rootEnd_ = 0;
     markers_.Clear();
     count_ = 0;
     dets_.clear();
@@ -764,8 +762,10 @@ std::optional<TNFCeSummary> ReadNFCeSummaryFromPlainBytes(QByteArrayView bytes)
     // The text the full reader searches is these bytes after the
     // declaration, decoded to its code page, cut at the end of the one
     // document and without its default namespace declarations. Where every
-    // such declaration is an attribute before the first "infNFe" and the
-    // document is the root element, every search the reading makes finds
+    // such declaration is an attribute (one that ends a start tag or is
+    // followed by another; a tag that holds only it is bare, as in that
+    // text) and the document is the root element, every search the reading
+    // makes finds
     // the same elements in the bytes as they are (decoding turns each
     // character beyond ASCII into one byte beyond ASCII or a '?', and no
     // such character can stand in a name or a tag), so no text is prepared:
@@ -790,10 +790,6 @@ std::optional<TNFCeSummary> ReadNFCeSummaryFromPlainBytes(QByteArrayView bytes)
         ~Release() { reader.Release(); }
     } release;
     if (!reader.Scan(body) || reader.NamespaceAttributes() != declarations) return std::nullopt;
-    if (declarations > 0) {
-        const qsizetype inf = xmlscan::IndexOf(body, "infNFe");
-        if (inf < reader.NamespaceEnd()) return std::nullopt;
-    }
     // One document, which is the root element, as the documents are cut.
     thread_local std::vector<QByteArrayView> docs;
     notasfiscais::CutDocuments(body, reader.Markers(), docs);

@@ -221,12 +221,14 @@ TEST(DirectRead, EditsThatChangeHowTheTextIsReadAgreeWithTheFullReaders)
         {"stray end marker after the document", "</nfeProc>", "</nfeProc>" "</nfeProc>", false},
         {"end marker inside the document", "<tpNF>1</tpNF>", "<tpNF>1</tpNF></NFe>", false},
         // Default namespace declarations the reader's text goes without: read
-        // in place only as attributes before "infNFe".
+        // in place as attributes only.
         {"namespace on an item", "<det nItem=\"1\">", "<det nItem=\"1\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">", false},
-        {"namespace on a read field", "<vNF>", "<vNF xmlns=\"http://www.portalfiscal.inf.br/nfe\">", false},
+        {"namespace on a read field", "<vNF>", "<vNF xmlns=\"http://www.portalfiscal.inf.br/nfe\">", true},
+        {"namespace on the protocol", "<protNFe versao", "<protNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao", true},
+        {"namespace and a blank on a read field", "<vNF>", "<vNF xmlns=\"http://www.portalfiscal.inf.br/nfe\" >", false},
         {"namespace in a text", "ITEM", "I xmlns=\"http://www.portalfiscal.inf.br/nfe\" M", false},
         {"namespace splitting an attribute", "Id=\"NFe", "Id=\"NFe\" xmlns=\"http://www.portalfiscal.inf.br/nfe\" k=\"", false},
-        {"namespace on infNFe", "<infNFe versao", "<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao", false},
+        {"namespace on infNFe", "<infNFe versao", "<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao", true},
         {"namespace and blanks in the root tag", "<nfeProc", "<nfeProc  xmlns=\"http://www.portalfiscal.inf.br/nfe\" ", false},
     };
     // Each edit on the accented base, and on the plain ASCII one where it applies.
