@@ -4,6 +4,7 @@
 #include "app/programversion.h"
 #include "app/verixaapplication.h"
 #include "base/inifile.h"
+#include "base/paths.h"
 #include "db/dm.h"
 #include "fbtestdb.h"
 #include "purchasexml.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -278,6 +280,22 @@ TEST_F(WindowShown, ComparisonListsTheFindingsAndExplainsTheSelectedOne)
     ASSERT_GE(pending, 0);
     EXPECT_TRUE(explained[pending].contains("ainda não tem autorização")) << explained[pending].toStdString();
     EXPECT_TRUE(explained[pending].contains("a venda não consta nele")) << explained[pending].toStdString();
+
+    // "Relatório PDF" writes the report into the program's folder, made when
+    // the machine has none yet.
+    const QTemporaryDir root;
+    const QByteArray oldRoot = qgetenv("VERIXA_ROOT");
+    qputenv("VERIXA_ROOT", root.path().toUtf8());
+    const QString pdf = Paths::Local(Paths::NfceReport);
+    ASSERT_TRUE(pdf.startsWith(root.path())) << pdf.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(pdf).path()));
+    w.findChild<QPushButton*>("BtnRelatorioPDF")->click();
+    if (oldRoot.isNull()) qunsetenv("VERIXA_ROOT");
+    else qputenv("VERIXA_ROOT", oldRoot);
+    QFile report(pdf);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << pdf.toStdString();
+    EXPECT_EQ(report.read(5), "%PDF-");
+    EXPECT_EQ(ui.Texts(TScriptedUi::Kind::Message).back(), "Relatório gravado em " + QDir::toNativeSeparators(pdf));
 }
 
 }
