@@ -1,29 +1,12 @@
 #include "nfceeventfile.h"
 
+#include "base/bytesearch.h"
+
 #include <QByteArray>
 
 #include <cstring>
-#include <string_view>
 
 namespace {
-
-// The first `needle` at or after `from`; -1 when there is none. A tag's
-// '<' is the commonest byte of an XML file, so a needle that starts with one
-// is found by the rest of it, each hit then checked for its '<': a byte
-// search stops far less often on the name's first letter.
-qsizetype find(QByteArrayView bytes, QByteArrayView needle, qsizetype from = 0)
-{
-    const std::string_view hay(bytes.data(), std::size_t(bytes.size()));
-    std::string_view n(needle.data(), std::size_t(needle.size()));
-    const bool tag = n.size() > 1 && n.front() == '<';
-    if (tag) n.remove_prefix(1);
-    for (std::size_t at = std::size_t(from) + (tag ? 1 : 0);; ++at) {
-        at = hay.find(n, at);
-        if (at == std::string_view::npos) return -1;
-        if (!tag) return qsizetype(at);
-        if (hay[at - 1] == '<') return qsizetype(at - 1);
-    }
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -41,7 +24,7 @@ QByteArrayView textOf(QByteArrayView bytes, QByteArrayView name, qsizetype from 
     open[0] = '<';
     std::memcpy(open + 1, name.data(), std::size_t(name.size()));
     open[openSize - 1] = '>';
-    const qsizetype start = find(bytes, QByteArrayView(open, openSize), from);
+    const qsizetype start = bytesearch::IndexOf(bytes, QByteArrayView(open, openSize), from);
     if (start < 0) return {};
     const qsizetype textStart = start + openSize;
     qsizetype end = bytes.indexOf('<', textStart);
@@ -134,7 +117,7 @@ std::optional<TNFeEventFacts> ReadNFeEventFacts(QByteArrayView bytes)
         // The request (evento) carries no cStat: the first one is the answer's.
         f.key = QString::fromLatin1(textOf(bytes, "chNFe"));
         f.eventType = intOf(textOf(bytes, "tpEvento"));
-        qsizetype answer = find(bytes, "<retEvento");
+        qsizetype answer = bytesearch::IndexOf(bytes, "<retEvento");
         f.status = answer < 0 ? 0 : intOf(textOf(bytes, "cStat", answer));
     } else {
         // The request (inutNFe) carries no cStat either; the range is the
@@ -150,11 +133,11 @@ std::optional<TNFeEventFacts> ReadNFeEventFacts(QByteArrayView bytes)
 
 std::optional<TNFCeInvoiceFacts> ReadNFCeInvoiceFacts(QByteArrayView bytes)
 {
-    const qsizetype inf = find(bytes, "<infNFe");
+    const qsizetype inf = bytesearch::IndexOf(bytes, "<infNFe");
     if (inf < 0) return std::nullopt;
     TNFCeInvoiceFacts f;
     const qsizetype tagEnd = bytes.indexOf('>', inf);
-    const qsizetype id = find(bytes, "Id=\"NFe", inf);
+    const qsizetype id = bytesearch::IndexOf(bytes, "Id=\"NFe", inf);
     if (id >= 0 && (tagEnd < 0 || id < tagEnd)) {
         const qsizetype start = id + 7;
         const qsizetype close = bytes.indexOf('"', start);
@@ -170,7 +153,7 @@ std::optional<TNFCeInvoiceFacts> ReadNFCeInvoiceFacts(QByteArrayView bytes)
     QByteArrayView date = textOf(bytes, "dhEmi", ide);
     if (date.isEmpty()) date = textOf(bytes, "dEmi", ide);
     f.emitted = dateOf(date);
-    const qsizetype prot = find(bytes, "<protNFe", inf);
+    const qsizetype prot = bytesearch::IndexOf(bytes, "<protNFe", inf);
     if (prot >= 0) {
         f.hasProtocol = true;
         f.protocolStatus = intOf(textOf(bytes, "cStat", prot));

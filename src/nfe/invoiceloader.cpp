@@ -4,6 +4,7 @@
 #include "nfe/notasfiscais.h"
 #include "nfe/xmlscanner.h"
 
+#include "base/bytesearch.h"
 #include "base/paths.h"
 #include "base/verixaerror.h"
 
@@ -80,7 +81,7 @@ bool MayBeTxtInvoice(QByteArrayView bytes)
     // Every other decoding the TXT reader uses keeps ASCII letters as they are
     // and turns no other byte into one, so its header words appear in the
     // bytes whenever they appear in its first line.
-    for (qsizetype p = xmlscan::IndexOf(bytes, "NOTA"); p >= 0; p = xmlscan::IndexOf(bytes, "NOTA", p + 1))
+    for (qsizetype p = bytesearch::IndexOf(bytes, "NOTA"); p >= 0; p = bytesearch::IndexOf(bytes, "NOTA", p + 1))
         if (TxtHeaderWordAt(bytes, p)) return true;
     return false;
 }

@@ -1,5 +1,6 @@
 #include "notasfiscais.h"
 
+#include "base/bytesearch.h"
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 
@@ -88,9 +89,9 @@ bool Transcode(QByteArrayView in, QByteArray* out)
 // Byte range of the first declaration: from the first "<?" through the next "?>".
 bool FindDeclaration(QByteArrayView text, qsizetype& from, qsizetype& to)
 {
-    from = xmlscan::IndexOf(text, "<?");
+    from = bytesearch::IndexOf(text, "<?");
     if (from < 0) return false;
-    qsizetype e = xmlscan::IndexOf(text, "?>", from + 2);
+    qsizetype e = bytesearch::IndexOf(text, "?>", from + 2);
     if (e < 0) return false;
     to = e + 2;
     return true;
@@ -204,13 +205,13 @@ QByteArray DecodeEntities(QByteArray text)
 QByteArray RemoveDefaultNamespace(QByteArray text)
 {
     static constexpr QByteArrayView ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
-    qsizetype p = xmlscan::IndexOf(text, ns);
+    qsizetype p = bytesearch::IndexOf(text, ns);
     if (p < 0) return text;
     // One copy with every occurrence left out, found left to right.
     QByteArray out;
     out.reserve(text.size());
     qsizetype from = 0;
-    for (; p >= 0; p = xmlscan::IndexOf(text, ns, from)) {
+    for (; p >= 0; p = bytesearch::IndexOf(text, ns, from)) {
         out.append(text.constData() + from, p - from);
         from = p + ns.size();
     }
@@ -305,7 +306,7 @@ std::vector<QByteArrayView> SplitDocuments(QByteArrayView text)
         const __m128i third = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x2, bigN), _mm_cmpeq_epi8(x2, smallN)),
                                            _mm_cmpeq_epi8(x2, smallP));
         unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x1, slash), third)));
-        for (; m; m &= m - 1) markers.AddAt(text, p + xmlscan::CountTrailingZeros(m));
+        for (; m; m &= m - 1) markers.AddAt(text, p + bytesearch::CountTrailingZeros(m));
     }
 #endif
     for (; p + 2 < n; ++p) markers.AddAt(text, p);

@@ -3,6 +3,7 @@
 // elements and checks the plain shape, then a look-up per field.
 #include "nfe/nfcesummary.h"
 
+#include "base/bytesearch.h"
 #include "base/cp1252.h"
 #include "base/verixaerror.h"
 #include "nfe/invoiceloader.h"
@@ -182,7 +183,7 @@ inline const char* NameEnd(const char* q, const char* end)
                                            _mm_cmpeq_epi8(x, dot));
         const unsigned other =
             ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), punct))) & 0xFFFFu;
-        if (other) return q + xmlscan::CountTrailingZeros(other);
+        if (other) return q + bytesearch::CountTrailingZeros(other);
     }
 #endif
     while (q < end && Names.rest[static_cast<unsigned char>(*q)]) ++q;
@@ -427,7 +428,7 @@ bool PlainReader::Scan(QByteArrayView text)
             if (depth == 0 || end - p < qsizetype(cdata.size()) || std::memcmp(p, cdata.data(), cdata.size()) != 0)
                 return false;
             const qsizetype from = p - d + qsizetype(cdata.size());
-            const qsizetype close = xmlscan::IndexOf(text, "]]>", from);
+            const qsizetype close = bytesearch::IndexOf(text, "]]>", from);
             if (close < 0 || std::memchr(d + from, '<', std::size_t(close - from))) return false;
             els[open_[depth - 1]].leaf = false;
             p = d + close + 3;
@@ -581,11 +582,11 @@ bool PlainReader::ReadItems(std::vector<TNFCeItemSummary>& items) const
 {
     if (dets_.empty()) return true;
     const QByteArrayView text(d_, n_);
-    const char quote = xmlscan::IndexOf(text, "versao=\"") >= 0 ? '"' : '\'';
+    const char quote = bytesearch::IndexOf(text, "versao=\"") >= 0 ? '"' : '\'';
     static constexpr QByteArrayView head = "<det nItem=";
     const qsizetype ini = ini_, fim = fim_;
     const bool quebras = ini >= 0 && fim > ini && std::memchr(d_ + ini, '\r', std::size_t(fim - ini))
-                         && xmlscan::IndexOf(text.sliced(ini, fim - ini), "\r\n") >= 0;
+                         && bytesearch::IndexOf(text.sliced(ini, fim - ini), "\r\n") >= 0;
     items.reserve(dets_.size());
     for (const int i : dets_) {
         const Element& e = els_[std::size_t(i)];
@@ -742,7 +743,7 @@ bool PlainBytes(QByteArrayView bytes, qsizetype& declarations, bool& beyondAscii
                          _mm_and_si128(_mm_cmpeq_epi8(x0, blank), _mm_cmpeq_epi8(x1, x))),
             _mm_cmpeq_epi8(x0, amp));
         for (unsigned m = unsigned(_mm_movemask_epi8(pairs)); m; m &= m - 1)
-            if (!look(i + xmlscan::CountTrailingZeros(m))) return false;
+            if (!look(i + bytesearch::CountTrailingZeros(m))) return false;
     }
 #endif
     for (; i < n; ++i) {
@@ -774,8 +775,8 @@ std::optional<TNFCeSummary> ReadNFCeSummaryFromPlainBytes(QByteArrayView bytes)
     bool beyondAscii = false;
     if (!PlainBytes(bytes, declarations, beyondAscii)) return std::nullopt;
     qsizetype start = 0;
-    if (const qsizetype d0 = xmlscan::IndexOf(bytes, "<?"); d0 >= 0) {
-        if (const qsizetype e = xmlscan::IndexOf(bytes, "?>", d0 + 2); e >= 0) {
+    if (const qsizetype d0 = bytesearch::IndexOf(bytes, "<?"); d0 >= 0) {
+        if (const qsizetype e = bytesearch::IndexOf(bytes, "?>", d0 + 2); e >= 0) {
             if (d0 != 0 || !xmlscan::IsUtf8Declared(bytes)) return std::nullopt;
             // Nothing in the declaration that could start a tag or be taken
             // for a namespace declaration.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/bytesearch.h"
 #include "base/decimal.h"
 #include "base/tdatetime.h"
 
@@ -10,9 +11,6 @@
 #include <cstring>
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include <emmintrin.h>
-#endif
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
 #endif
 #include <memory>
 #include <optional>
@@ -174,17 +172,6 @@ void SetMaxIndexedSize(qsizetype bytes);
 // The trimmed raw value of attribute `atributo` in text g, as
 // TXmlScanner::AttributeBytes finds it in its group.
 QByteArrayView AttributeIn(QByteArrayView g, QByteArrayView atributo, QByteArrayView tag = {});
-// Number of trailing zero bits of a non-zero value.
-inline int CountTrailingZeros(unsigned v)
-{
-#if defined(_MSC_VER) && !defined(__clang__)
-    unsigned long i;
-    _BitScanForward(&i, v);
-    return int(i);
-#else
-    return __builtin_ctz(v);
-#endif
-}
 
 // The first '<' in [p, end), or nullptr: sixteen bytes at a time where the
 // processor has SSE2 (every x86-64 one); elsewhere the short runs between
@@ -198,7 +185,7 @@ inline const char* NextTagStart(const char* p, const char* end)
     for (; end - p >= 16; p += 16) {
         const int m = _mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lt));
-        if (m) return p + CountTrailingZeros(unsigned(m));
+        if (m) return p + bytesearch::CountTrailingZeros(unsigned(m));
     }
     for (; p < end; ++p)
         if (*p == '<') return p;
@@ -209,10 +196,6 @@ inline const char* NextTagStart(const char* p, const char* end)
     return p < end ? static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p))) : nullptr;
 #endif
 }
-// Plain (case-sensitive) search, cheaper than the general searches on the
-// short needles of tags: the places where the needle's first two bytes
-// match, sixteen at a time (SSE2), each confirmed on the rest; -1 when absent.
-qsizetype IndexOf(QByteArrayView hay, QByteArrayView needle, qsizetype from = 0);
 // Case-insensitive (ASCII) search of an upper-case needle; -1 when absent.
 qsizetype IndexOfUpper(QByteArrayView hay, QByteArrayView upperNeedle, qsizetype from = 0);
 

@@ -350,7 +350,7 @@ TEST(XmlScannerUtil, SearchesEqualThePlainSearch)
         const qsizetype from = qsizetype(rng() % (hay.size() + 2));
         const std::size_t want = from <= qsizetype(hay.size()) ? hay.find(needle, std::size_t(from)) : std::string::npos;
         const QByteArrayView h(hay.data(), qsizetype(hay.size()));
-        ASSERT_EQ(xmlscan::IndexOf(h, QByteArrayView(needle.data(), qsizetype(needle.size())), from),
+        ASSERT_EQ(bytesearch::IndexOf(h, QByteArrayView(needle.data(), qsizetype(needle.size())), from),
                   want == std::string::npos ? -1 : qsizetype(want))
             << hay << " / " << needle << " from " << from;
         const std::size_t lt = hay.find('<', std::size_t(std::min<qsizetype>(from, qsizetype(hay.size()))));
